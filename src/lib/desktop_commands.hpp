@@ -1,0 +1,25 @@
+// The desktop status and demo token commands, and the records they write.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quellmark {
+
+// The fixed speech sentence of the desktop status.
+extern const char* const desktop_speech_message;
+
+// {"available":false,"mode":"typed_question","message":…}
+std::string serialize_speech_status();
+// {"ok":true,"platform":…,"speech":{…}}; the platform the program was built for.
+std::string serialize_desktop_status();
+
+// Where a shipped "demo-token.txt" is looked for, in order: beside the executable, in its
+// "resources" folder, in the working directory and in its parent. Not normalised.
+std::vector<std::filesystem::path> demo_token_candidates();
+
+// The first candidate that reads as valid UTF-8, trimmed of white space; empty when none does.
+std::string read_demo_token();
+
+}  // namespace quellmark

@@ -1,0 +1,70 @@
+#include "lib/dispatcher.hpp"
+
+#include <array>
+#include <exception>
+#include <memory>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+
+#include "lib/commands.hpp"
+
+namespace quellmark {
+namespace {
+
+using command_body = asio::awaitable<command_result> (*)(call_context);
+
+struct command_entry {
+    std::string_view name;
+    command_body body;
+};
+
+constexpr std::array<command_entry, 7> command_table{{
+    {"get_desktop_status", &get_desktop_status},
+    {"get_demo_token", &get_demo_token},
+    {"get_league_state", &get_league_state},
+    {"open_league_api", &open_league_api},
+    {"send_coach_request", &send_coach_request},
+    {"capture_monitor_preview", &capture_monitor_preview},
+    {"capture_minimap", &capture_minimap},
+}};
+
+// The task owns the call; whatever happens, its promise is settled exactly once.
+asio::awaitable<void> run_command(command_body body, command_call call, const services& platform) {
+    command_result outcome;
+    try {
+        outcome = co_await body(call_context{call.args, call.window, platform});
+    } catch (const std::exception& error) {
+        outcome = fail(error.what());
+    }
+    call.respond(std::move(outcome));
+}
+
+}  // namespace
+
+bool invoke_handler(command_host& host, command_call& call) {
+    for (const auto& entry : command_table) {
+        if (entry.name != call.name) continue;
+        asio::co_spawn(host.workers.executor(), run_command(entry.body, std::move(call), host.platform), asio::detached);
+        return true;
+    }
+    return false;
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view message) {
+    std::string text = "invalid args `";
+    text.append(key).append("` for command `").append(command).append("`: ").append(message);
+    return text;
+}
+
+result<const json*> find_argument(const json& args, std::string_view command, std::string_view key) {
+    if (args.is_object()) {
+        const auto found = args.find(key);
+        if (found != args.end()) return &*found;
+    }
+    std::string message = "command ";
+    message.append(command).append(" missing required key ").append(key);
+    return fail(invalid_args(key, command, message));
+}
+
+}  // namespace quellmark

@@ -1,0 +1,29 @@
+// The command dispatcher: the one place where the page's calls become tasks on the runtime.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/command.hpp"
+#include "lib/runtime.hpp"
+#include "lib/services.hpp"
+
+namespace quellmark {
+
+struct command_host {
+    runtime& workers;
+    services platform;
+};
+
+// Main thread. When the name is one of the seven, moves the call into a new task on the
+// runtime and answers true at once; otherwise leaves the call untouched and answers false
+// (the shell then refuses it with "Command {} not found").
+bool invoke_handler(command_host& host, command_call& call);
+
+// "invalid args `{key}` for command `{command}`: {message}"
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view message);
+
+// The argument under `key`, or the rejection text for a missing key.
+result<const json*> find_argument(const json& args, std::string_view command, std::string_view key);
+
+}  // namespace quellmark

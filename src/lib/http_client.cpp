@@ -1,0 +1,365 @@
+#include "lib/http_client.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+
+#include <asio/bind_executor.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <curl/curl.h>
+
+namespace quellmark {
+namespace detail {
+namespace {
+
+using outcome = result<http_response, http_failure>;
+
+// Type-erased one-shot completion of a send; hands the outcome to the waiting coroutine on
+// that coroutine's own executor, never inline, so the session is left before it resumes.
+struct completion_base {
+    virtual ~completion_base() = default;
+    virtual void complete(outcome o) = 0;
+};
+
+template <class Handler>
+struct completion final : completion_base {
+    explicit completion(Handler h) : handler(std::move(h)) {}
+    void complete(outcome o) override {
+        auto executor = asio::get_associated_executor(handler);
+        asio::post(executor, [h = std::move(handler), o = std::move(o)]() mutable { std::move(h)(std::move(o)); });
+    }
+    Handler handler;
+};
+
+struct socket_watch {
+    explicit socket_watch(asio::posix::stream_descriptor d, bool owned) : descriptor(std::move(d)), owned(owned) {}
+    asio::posix::stream_descriptor descriptor;
+    bool owned;  // opened through our open-socket callback; else curl's own (resolver wake-up)
+    int wanted = 0;
+    bool reading = false;
+    bool writing = false;
+};
+
+struct transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string request_body;
+    std::string response_body;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    bool head_received = false;
+    bool saw_location = false;
+    std::unique_ptr<completion_base> done;
+
+    ~transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+};
+
+// The address as it may be shown in an error: without a password.
+std::string shown_url(const char* url) {
+    if (!url) return {};
+    std::string shown = url;
+    if (CURLU* parsed = curl_url()) {
+        if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+            curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+            char* text = nullptr;
+            if (curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK) shown = text;
+            curl_free(text);
+        }
+        curl_url_cleanup(parsed);
+    }
+    return shown;
+}
+
+http_failure failure_of(transfer& t, CURLcode code) {
+    http_failure failure;
+    failure.head_received = t.head_received;
+    char* effective = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string for_url = " for url (" + shown_url(effective) + ")";
+    if (t.head_received) {
+        failure.error.description = "error decoding response body";
+    } else if (code == CURLE_URL_MALFORMAT) {
+        failure.error.description = "builder error";
+    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+        failure.error.description = "error following redirect" + for_url;
+    } else {
+        failure.error.description = "error sending request" + for_url;
+    }
+    failure.error.causes.emplace_back(curl_easy_strerror(code));
+    if (t.error_buffer[0] != '\0' && failure.error.causes.back() != t.error_buffer)
+        failure.error.causes.emplace_back(t.error_buffer);
+    return failure;
+}
+
+}  // namespace
+
+struct http_session : std::enable_shared_from_this<http_session> {
+    http_session(std::uint64_t timeout_ms, bool accept_self_signed, CURLM* multi)
+        : timeout_ms(timeout_ms), accept_self_signed(accept_self_signed), multi(multi) {}
+
+    ~http_session() {
+        for (auto& [easy, t] : transfers) curl_multi_remove_handle(multi, easy);
+        transfers.clear();
+        curl_multi_cleanup(multi);  // closes pooled connections through on_close_socket
+    }
+
+    // Everything below runs on the strand.
+    void bind(const asio::any_io_executor& executor) {
+        std::call_once(bound, [&] {
+            strand.emplace(asio::make_strand(executor));
+            timer.emplace(*strand);
+            curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &http_session::on_socket);
+            curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+            curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &http_session::on_timer);
+            curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+        });
+    }
+
+    void start(http_request request, std::unique_ptr<completion_base> done) {
+        auto t = std::make_unique<transfer>();
+        t->done = std::move(done);
+        t->easy = curl_easy_init();
+        if (!t->easy) return t->done->complete(unexpected(http_failure{{"builder error", {"out of memory"}}, false}));
+        for (const auto& [name, value] : request.headers) {
+            if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+                return t->done->complete(unexpected(http_failure{{"builder error", {"invalid HTTP header"}}, false}));
+            // "Name;" is curl's form for a header whose value is empty.
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            t->headers = curl_slist_append(t->headers, line.c_str());
+        }
+        // Large bodies would otherwise wait for a 100-continue that plain servers never send.
+        t->headers = curl_slist_append(t->headers, "Expect:");
+        CURL* e = t->easy;
+        curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+        if (request.body) {
+            t->request_body = std::move(*request.body);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->request_body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request_body.data());
+        }
+        if (request.method != (request.body ? "POST" : "GET"))
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &http_session::on_body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &http_session::on_header);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &http_session::on_open_socket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &http_session::on_close_socket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+        if (accept_self_signed) {
+            curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 0L);
+        }
+        transfers.emplace(e, std::move(t));
+        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+            auto failed = std::move(transfers[e]);
+            transfers.erase(e);
+            failed->done->complete(unexpected(http_failure{{"builder error", {"could not start the request"}}, false}));
+        }
+    }
+
+    void act(curl_socket_t fd, int events) {
+        int running = 0;
+        curl_multi_socket_action(multi, fd, events, &running);
+        collect_finished();
+    }
+
+    void collect_finished() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            const auto found = transfers.find(message->easy_handle);
+            if (found == transfers.end()) continue;
+            auto t = std::move(found->second);
+            transfers.erase(found);
+            const CURLcode code = message->data.result;
+            curl_multi_remove_handle(multi, t->easy);
+            if (code == CURLE_OK) {
+                long status = 0;
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                t->done->complete(http_response{status, std::move(t->response_body)});
+            } else {
+                t->done->complete(unexpected(failure_of(*t, code)));
+            }
+        }
+    }
+
+    void arm(const std::shared_ptr<socket_watch>& watch, curl_socket_t fd) {
+        if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
+            watch->reading = true;
+            watch->descriptor.async_wait(asio::posix::descriptor_base::wait_read,
+                                         asio::bind_executor(*strand, [self = shared_from_this(), watch, fd](std::error_code ec) {
+                                             watch->reading = false;
+                                             if (ec) return;
+                                             self->act(fd, CURL_CSELECT_IN);
+                                             self->rearm(watch, fd);
+                                         }));
+        }
+        if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
+            watch->writing = true;
+            watch->descriptor.async_wait(asio::posix::descriptor_base::wait_write,
+                                         asio::bind_executor(*strand, [self = shared_from_this(), watch, fd](std::error_code ec) {
+                                             watch->writing = false;
+                                             if (ec) return;
+                                             self->act(fd, CURL_CSELECT_OUT);
+                                             self->rearm(watch, fd);
+                                         }));
+        }
+    }
+
+    // Waits again only if curl still watches this very socket (its number may have been reused).
+    void rearm(const std::shared_ptr<socket_watch>& watch, curl_socket_t fd) {
+        const auto found = sockets.find(fd);
+        if (found != sockets.end() && found->second == watch) arm(watch, fd);
+    }
+
+    // Stops every wait so that the handlers let go of the session.
+    void close() {
+        if (timer) timer->cancel();
+        for (auto& [fd, watch] : sockets) watch->descriptor.cancel();
+    }
+
+    static int on_socket(CURL*, curl_socket_t fd, int what, void* self_pointer, void*) {
+        auto* self = static_cast<http_session*>(self_pointer);
+        auto found = self->sockets.find(fd);
+        if (what == CURL_POLL_REMOVE) {
+            if (found == self->sockets.end()) return 0;
+            found->second->wanted = 0;
+            found->second->descriptor.cancel();
+            if (!found->second->owned) {
+                found->second->descriptor.release();  // curl closes its own descriptor
+                self->sockets.erase(found);
+            }
+            return 0;
+        }
+        if (found == self->sockets.end()) {
+            auto watch = std::make_shared<socket_watch>(asio::posix::stream_descriptor(*self->strand, fd), false);
+            found = self->sockets.emplace(fd, std::move(watch)).first;
+        }
+        found->second->wanted = what;
+        self->arm(found->second, fd);
+        return 0;
+    }
+
+    static int on_timer(CURLM*, long timeout_ms, void* self_pointer) {
+        auto* self = static_cast<http_session*>(self_pointer);
+        if (!self->timer) return 0;  // only while the session is torn down unbound
+        if (timeout_ms < 0) {
+            self->timer->cancel();
+            return 0;
+        }
+        self->timer->expires_after(std::chrono::milliseconds(timeout_ms));
+        self->timer->async_wait(asio::bind_executor(*self->strand, [weak = self->weak_from_this()](std::error_code ec) {
+            if (ec) return;
+            if (auto session = weak.lock()) session->act(CURL_SOCKET_TIMEOUT, 0);
+        }));
+        return 0;
+    }
+
+    static curl_socket_t on_open_socket(void* self_pointer, curlsocktype, curl_sockaddr* address) {
+        auto* self = static_cast<http_session*>(self_pointer);
+        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd < 0) return CURL_SOCKET_BAD;
+        std::error_code ec;
+        asio::posix::stream_descriptor descriptor(*self->strand);
+        descriptor.assign(fd, ec);
+        if (ec) {
+            ::close(fd);
+            return CURL_SOCKET_BAD;
+        }
+        self->sockets[fd] = std::make_shared<socket_watch>(std::move(descriptor), true);
+        return fd;
+    }
+
+    static int on_close_socket(void* self_pointer, curl_socket_t fd) {
+        auto* self = static_cast<http_session*>(self_pointer);
+        const auto found = self->sockets.find(fd);
+        if (found == self->sockets.end()) return ::close(fd);
+        std::error_code ignored;  // the descriptor is gone either way
+        found->second->descriptor.close(ignored);
+        self->sockets.erase(found);
+        return 0;
+    }
+
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* transfer_pointer) {
+        auto* t = static_cast<transfer*>(transfer_pointer);
+        t->response_body.append(data, size * count);
+        return size * count;
+    }
+
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* transfer_pointer) {
+        auto* t = static_cast<transfer*>(transfer_pointer);
+        const std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) {
+            t->head_received = false;
+            t->saw_location = false;
+        } else if (line.size() >= 9 && strncasecmp(line.data(), "location:", 9) == 0) {
+            t->saw_location = true;
+        } else if (line == "\r\n" || line == "\n") {
+            long status = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+            const bool interim = status < 200;
+            const bool followed = status >= 300 && status < 400 && t->saw_location;
+            if (!interim && !followed) t->head_received = true;
+        }
+        return size * count;
+    }
+
+    const std::uint64_t timeout_ms;
+    const bool accept_self_signed;
+    CURLM* const multi;
+    std::once_flag bound;
+    std::optional<asio::strand<asio::any_io_executor>> strand;
+    std::optional<asio::steady_timer> timer;
+    std::map<curl_socket_t, std::shared_ptr<socket_watch>> sockets;
+    std::map<CURL*, std::unique_ptr<transfer>> transfers;
+};
+
+}  // namespace detail
+
+http_client::http_client(std::shared_ptr<detail::http_session> session) : session_(std::move(session)) {}
+http_client::http_client(http_client&&) noexcept = default;
+http_client& http_client::operator=(http_client&&) noexcept = default;
+
+http_client::~http_client() {
+    if (!session_ || !session_->strand) return;
+    asio::post(*session_->strand, [session = std::move(session_)] { session->close(); });
+}
+
+asio::awaitable<result<http_response, http_failure>> http_client::send(http_request request) {
+    auto session = session_;
+    session->bind(co_await asio::this_coro::executor);
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(detail::outcome)>(
+        [session, request = std::move(request)](auto handler) mutable {
+            auto done = std::make_unique<detail::completion<decltype(handler)>>(std::move(handler));
+            asio::post(*session->strand, [session, request = std::move(request), done = std::move(done)]() mutable {
+                session->start(std::move(request), std::move(done));
+            });
+        },
+        asio::use_awaitable);
+}
+
+result<http_client> build_http_client(std::uint64_t timeout_ms, bool accept_self_signed) {
+    static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (global != CURLE_OK) return fail("failed to create HTTP client: " + std::string(curl_easy_strerror(global)));
+    CURLM* multi = curl_multi_init();
+    if (!multi) return fail("failed to create HTTP client: out of memory");
+    return http_client(std::make_shared<detail::http_session>(timeout_ms, accept_self_signed, multi));
+}
+
+}  // namespace quellmark

@@ -1,0 +1,67 @@
+// The HTTP client of one command call: libcurl's multi interface driven by the async runtime,
+// so a request never blocks a worker thread while it waits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <asio/awaitable.hpp>
+
+#include "lib/error_chain.hpp"
+#include "lib/result.hpp"
+
+namespace quellmark {
+
+struct http_request {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
+    std::optional<std::string> body;
+};
+
+struct http_response {
+    long status = 0;
+    std::string body;
+};
+
+struct http_failure {
+    // Kind first ("builder error", "error sending request for url (…)", "error following
+    // redirect for url (…)", "error decoding response body"), then the causes from the network
+    // and TLS layers. Passwords in the address are never shown.
+    error_with_causes error;
+    // True when the response head had arrived and the body could not be read to its end.
+    bool head_received = false;
+};
+
+namespace detail {
+struct http_session;
+}
+
+// Owns one connection pool; requests of the same client may reuse its connections, nothing
+// is shared between clients. Dropping the client cancels what is still in flight.
+class http_client {
+  public:
+    http_client(http_client&&) noexcept;
+    http_client& operator=(http_client&&) noexcept;
+    ~http_client();
+
+    // Sends one request and reads the whole response. Completes on the calling coroutine's
+    // executor; the time limit covers connecting, sending and reading the whole body.
+    asio::awaitable<result<http_response, http_failure>> send(http_request request);
+
+  private:
+    friend result<http_client> build_http_client(std::uint64_t, bool);
+    explicit http_client(std::shared_ptr<detail::http_session> session);
+    std::shared_ptr<detail::http_session> session_;
+};
+
+// Builds the client of one command call. `accept_self_signed` accepts any certificate (for the
+// League endpoints on the loopback address only); otherwise the peer is verified normally.
+// Opens no connection. Fails with "failed to create HTTP client: {}".
+result<http_client> build_http_client(std::uint64_t timeout_ms, bool accept_self_signed);
+
+}  // namespace quellmark

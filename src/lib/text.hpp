@@ -1,0 +1,16 @@
+// Text helpers shared by the commands: strict UTF-8 checks and Unicode white-space trimming.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quellmark {
+
+// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// Removes characters with the Unicode White_Space property from both ends of valid UTF-8 text.
+// U+FEFF (byte-order mark) is not white space and stays.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace quellmark

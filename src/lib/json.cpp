@@ -10,7 +10,7 @@ namespace {
 
 // Quotes a text the way the reader's refusals show strings: between double quotes, with
 // quote, backslash and control characters escaped.
-std::string quoted(std::string_view text) {
+std::string quoted_text(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
@@ -62,7 +62,7 @@ std::string describe_json_value(const json& value) {
         case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
         case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
         case json::value_t::number_float: return "floating point `" + format_float_with_point(value.get<double>()) + "`";
-        case json::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
+        case json::value_t::string: return "string " + quoted_text(value.get_ref<const std::string&>());
         case json::value_t::array: return "sequence";
         case json::value_t::object: return "map";
         default: return "unknown value";

@@ -1,0 +1,65 @@
+// The application context: the compiled-in manifest with the page's files and the window icon,
+// from which the window shell starts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib/page_assets.hpp"
+
+namespace quellmark {
+
+struct window_settings {
+    std::string label;
+    std::string start_page;  // on the shell's local origin
+    std::string title;
+    double width, height;          // inner size, logical pixels
+    double min_width, min_height;  // no maximum
+    std::array<std::uint8_t, 4> background;  // RGBA shown before the page paints
+    bool resizable, maximizable, minimizable, closable;
+    bool zoom_hotkeys;
+};
+
+struct manifest {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::string package_name, package_authors, package_description, build_package_name;
+    std::string dev_url;                 // build time only
+    std::filesystem::path frontend_dist;  // relative to manifest/
+    std::vector<std::filesystem::path> icons;
+    std::vector<window_settings> windows;
+    // No content-security policy is configured, none is sent.
+    bool content_security_policy = false;
+};
+
+struct window_icon {
+    std::uint32_t width, height;
+    std::span<const std::uint8_t> rgba;  // borrowed from the compiled-in pixels
+};
+
+// The shell's own plug-in commands: the page is granted none of them. The program's commands
+// are not guarded by permissions.
+struct permission_authority {
+    std::vector<std::string> allowed_commands;
+    bool is_allowed(std::string_view command) const;
+};
+
+struct app_context {
+    struct manifest manifest;
+    page_asset_table assets;
+    struct window_icon icon;
+    permission_authority permissions;
+};
+
+// Builds the one context of the run; takes the table over. Runs on the context thread.
+app_context build_app_context(page_asset_table assets);
+
+// The 512×512 RGBA window icon compiled into the program (generated source).
+window_icon embedded_window_icon();
+
+}  // namespace quellmark

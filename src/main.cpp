@@ -1,0 +1,4 @@
+// The program's entry.
+#include "lib/startup.hpp"
+
+int main() { quellmark::run(); }

@@ -78,14 +78,26 @@ std::string shown_url(const char* url) {
     return shown;
 }
 
+// Why an address cannot be used as it is given; nothing when it can. curl would otherwise
+// guess "http://" for an address without a scheme and send it to whatever host it then finds
+// ("evil.example#://127.0.0.1:1/" goes to evil.example).
+std::optional<std::string> unusable_address(const std::string& url) {
+    const std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed) return "out of memory";
+    const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    if (code != CURLUE_OK) return curl_url_strerror(code);
+    return std::nullopt;
+}
+
 http_failure failure_of(transfer& t, CURLcode code) {
     http_failure failure;
     failure.head_received = t.head_received;
+    if (t.head_received) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &failure.status);
     char* effective = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
     const std::string for_url = " for url (" + shown_url(effective) + ")";
     if (t.head_received) {
-        failure.error.description = "error decoding response body";
+        failure.error.description = body_decoding_error;
     } else if (code == CURLE_URL_MALFORMAT) {
         failure.error.description = "builder error";
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
@@ -128,6 +140,8 @@ struct http_session : std::enable_shared_from_this<http_session> {
         t->done = std::move(done);
         t->easy = curl_easy_init();
         if (!t->easy) return t->done->complete(unexpected(http_failure{{"builder error", {"out of memory"}}, false}));
+        if (auto refused = unusable_address(request.url))
+            return t->done->complete(unexpected(http_failure{{"builder error", {std::move(*refused)}}, false}));
         for (const auto& [name, value] : request.headers) {
             if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
                 return t->done->complete(unexpected(http_failure{{"builder error", {"invalid HTTP header"}}, false}));
@@ -151,6 +165,8 @@ struct http_session : std::enable_shared_from_this<http_session> {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &http_session::on_body);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());

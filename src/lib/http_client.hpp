@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,14 +36,22 @@ struct http_failure {
     error_with_causes error;
     // True when the response head had arrived and the body could not be read to its end.
     bool head_received = false;
+    // The status of that head; 0 when no head arrived.
+    long status = 0;
 };
+
+// The description of a response whose head arrived but whose body could not be read, or
+// could not be read as the document expected.
+inline constexpr std::string_view body_decoding_error = "error decoding response body";
 
 namespace detail {
 struct http_session;
 }
 
 // Owns one connection pool; requests of the same client may reuse its connections, nothing
-// is shared between clients. Dropping the client cancels what is still in flight.
+// is shared between clients. Dropping the client cancels what is still in flight. Only http
+// and https addresses are used, redirects included: addresses built from outside input must
+// not reach local files or other protocols.
 class http_client {
   public:
     http_client(http_client&&) noexcept;

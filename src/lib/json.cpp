@@ -43,6 +43,33 @@ result<std::string> write_any(const J& value) {
     }
 }
 
+// The deepest nesting of arrays and objects in the text, stopping once past `limit`; brackets
+// inside strings do not count.
+std::size_t nesting_depth(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest && (deepest = depth) > limit) break;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 std::string format_float_with_point(double value) {
@@ -101,5 +128,12 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 
 result<std::string> write_json(const json& value) { return write_any(value); }
 result<std::string> write_json(const ordered_json& value) { return write_any(value); }
+
+std::optional<json> parse_json_document(std::string_view text) {
+    if (nesting_depth(text, json_nesting_limit) > json_nesting_limit) return std::nullopt;
+    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
 
 }  // namespace quellmark

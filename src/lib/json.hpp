@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,14 @@ std::string format_float_with_point(double value);
 // that is not valid UTF-8).
 result<std::string> write_json(const json& value);
 result<std::string> write_json(const ordered_json& value);
+
+// Arrays and objects nested deeper than this are refused when a document is read: the writer
+// and the value's own copies recurse once per level and would run out of stack.
+inline constexpr std::size_t json_nesting_limit = 128;
+
+// Strict JSON text (one value, white space around it allowed) as a value; nothing when the
+// text is not JSON or nests deeper than `json_nesting_limit`. An object key given twice keeps
+// its last value.
+std::optional<json> parse_json_document(std::string_view text);
 
 }  // namespace quellmark

@@ -79,4 +79,16 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text;
+    auto next = values.begin();
+    std::size_t at = 0;
+    for (std::size_t found; next != values.end() && (found = pattern.find("{}", at)) != std::string_view::npos; ++next) {
+        text.append(pattern.substr(at, found - at)).append(*next);
+        at = found + 2;
+    }
+    text.append(pattern.substr(at));
+    return text;
+}
+
 }  // namespace quellmark

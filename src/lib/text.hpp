@@ -1,6 +1,7 @@
 // Text helpers shared by the commands: strict UTF-8 checks and Unicode white-space trimming.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ bool is_valid_utf8(std::string_view bytes);
 // Removes characters with the Unicode White_Space property from both ends of valid UTF-8 text.
 // U+FEFF (byte-order mark) is not white space and stays.
 std::string_view trim_white_space(std::string_view text);
+
+// The pattern with each "{}" replaced by the next value, in order; values are inserted as they
+// are (a "{}" inside a value stays), and placeholders beyond the values stay as they are.
+std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 }  // namespace quellmark

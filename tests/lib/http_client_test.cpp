@@ -139,5 +139,31 @@ TEST(HttpClient, AStalledRequestDoesNotHoldUpOthersEvenWithOneWorker) {
     EXPECT_FALSE(slow.get());
 }
 
+TEST(HttpClient, UsesOnlyHttpAndHttpsAddresses) {
+    // Another protocol, directly or through a redirect, never reaches a local file.
+    loopback_server redirecting(always({.status = 302, .reason = "Found", .headers = {{"Location", "file:///etc/hostname"}}}));
+    for (const std::string& url : {std::string("file:///etc/hostname"), redirecting.base_url() + "/"}) {
+        const auto reply = send(5000, false, {"GET", url, {}, {}});
+        ASSERT_FALSE(reply) << url << ": " << reply->body;
+        EXPECT_NE(chain(reply).find("protocol"), std::string::npos) << chain(reply);
+    }
+    // An address without a scheme is not guessed to be http on whatever host follows.
+    loopback_server target(always({.body = "1"}));
+    for (const std::string& url : {"127.0.0.1:" + std::to_string(target.port()) + "/x", std::string("evil.example#://127.0.0.1:1/"), std::string("://127.0.0.1:1/")}) {
+        const auto reply = send(5000, false, {"GET", url, {}, {}});
+        ASSERT_FALSE(reply) << url;
+        EXPECT_EQ(reply.error().error.description, "builder error") << url;
+    }
+    EXPECT_EQ(target.connections(), 0);
+}
+
+TEST(HttpClient, KeepsTheStatusOfAHeadWhoseBodyFailed) {
+    loopback_server server(always({.status = 404, .reason = "Not Found", .body = std::string(1000, 'x'), .stall_after_head = true}));
+    const auto reply = send(600, false, {"GET", server.base_url() + "/", {}, {}});
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().head_received);
+    EXPECT_EQ(reply.error().status, 404);
+}
+
 }  // namespace
 }  // namespace quellmark

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -131,6 +132,9 @@ std::optional<received_request> read_request(connection& c) {
 
 loopback_server::loopback_server(request_handler handler, server_options options)
     : handler_(std::move(handler)), options_(std::move(options)) {
+    // A client that gives up (a time limit, a refused certificate) closes its end while a reply
+    // is still being written; over TLS that write would raise SIGPIPE and end the whole test.
+    std::signal(SIGPIPE, SIG_IGN);
     if (options_.tls) tls_ = std::make_unique<tls_state>();
     const bool v6 = options_.address.find(':') != std::string::npos;
     listener_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,0 +1,36 @@
+// One GET for a JSON document on a League interface, and how it ended.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <asio/awaitable.hpp>
+
+#include "lib/http_client.hpp"
+#include "lib/json.hpp"
+#include "lib/result.hpp"
+
+namespace quellmark {
+
+struct document_failure {
+    enum class kind {
+        no_answer,     // nothing usable came back: connection, TLS, time-out, unusable address
+        bad_status,    // a status outside 200 to 299; its body is not looked at
+        invalid_json,  // a status within 200 to 299 whose body could not be read or parsed
+    };
+    kind what;
+    // no_answer: the error with its causes on one line; bad_status: the code and its reason
+    // phrase ("404 Not Found"); invalid_json: the HTTP layer's description, without causes.
+    std::string detail;
+};
+
+// "404 Not Found", or "599 <unknown status code>" for a code without a standard phrase.
+std::string status_with_reason(long status);
+
+// Sends a GET with these headers and reads the whole answer as JSON. Completes on the calling
+// coroutine's executor; never throws.
+asio::awaitable<result<json, document_failure>> fetch_json_document(
+    http_client& client, std::string url, std::vector<std::pair<std::string, std::string>> headers);
+
+}  // namespace quellmark

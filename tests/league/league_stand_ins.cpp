@@ -1,0 +1,122 @@
+#include "league_stand_ins.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <openssl/evp.h>
+
+namespace quellmark::testing {
+namespace {
+
+const char* const lockfile_variable_names[] = {
+    "QUELLMARK_LEAGUE_LOCKFILE", "LEAGUE_CLIENT_LOCKFILE", "RIOT_CLIENT_INSTALL_PATH", "LOCALAPPDATA"};
+
+void set_variable(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+std::string encode_credentials(const std::string& credentials) {
+    std::string encoded(4 * ((credentials.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                                       reinterpret_cast<const unsigned char*>(credentials.data()), static_cast<int>(credentials.size()));
+    encoded.resize(static_cast<std::size_t>(length));
+    return encoded;
+}
+
+scripted_response unauthorized() { return {.status = 401, .reason = "Unauthorized", .body = R"({"message":"nope"})"}; }
+scripted_response not_found() { return {.status = 404, .reason = "Not Found", .body = "{}"}; }
+
+}  // namespace
+
+std::string league_fixture(std::string_view name) {
+    const auto path = std::filesystem::path(QUELLMARK_LEAGUE_FIXTURES) / name;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("missing fixture " + path.string());
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+temporary_folder::temporary_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quellmark-league-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+temporary_folder::~temporary_folder() {
+    std::error_code ignored;  // a test that failed half-way may leave odd permissions; nothing to do about it here
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path temporary_folder::write(const std::filesystem::path& name, std::string_view bytes) const {
+    const auto file_path = path_ / name;
+    std::filesystem::create_directories(file_path.parent_path());
+    std::ofstream file(file_path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file_path;
+}
+
+lockfile_environment::lockfile_environment(const lockfile_variables& values) {
+    for (const char* name : lockfile_variable_names) {
+        const char* old = std::getenv(name);
+        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    set_variable("QUELLMARK_LEAGUE_LOCKFILE", values.quellmark_league_lockfile);
+    set_variable("LEAGUE_CLIENT_LOCKFILE", values.league_client_lockfile);
+    set_variable("RIOT_CLIENT_INSTALL_PATH", values.riot_client_install_path);
+    set_variable("LOCALAPPDATA", values.local_app_data);
+}
+
+lockfile_environment::~lockfile_environment() {
+    for (const auto& [name, value] : saved_) set_variable(name, value);
+}
+
+live_client_stand_in::live_client_stand_in(std::optional<scripted_response> numeric, std::optional<scripted_response> host_name) {
+    const auto by_host = [numeric, host_name](const received_request& request) -> scripted_response {
+        const auto host = request.header("host").value_or("");
+        if (host == "127.0.0.1:2999" && numeric) return *numeric;
+        if (host == "localhost:2999" && host_name) return *host_name;
+        return {.status = 421, .reason = "Misdirected Request", .body = "{}"};
+    };
+    if (numeric) v4_ = std::make_unique<loopback_server>(by_host, server_options{.tls = true, .address = "127.0.0.1", .port = live_client_port});
+    if (host_name) v6_ = std::make_unique<loopback_server>(by_host, server_options{.tls = true, .address = "::1", .port = live_client_port});
+}
+
+std::vector<received_request> live_client_stand_in::requests_for(std::string_view host) const {
+    std::vector<received_request> found;
+    for (const auto* server : {v4_.get(), v6_.get()}) {
+        if (!server) continue;
+        for (auto& request : server->requests())
+            if (request.header("host") == host) found.push_back(std::move(request));
+    }
+    return found;
+}
+
+std::vector<received_request> live_client_stand_in::numeric_requests() const { return requests_for("127.0.0.1:2999"); }
+std::vector<received_request> live_client_stand_in::host_name_requests() const { return requests_for("localhost:2999"); }
+
+league_client_stand_in::league_client_stand_in(league_client_script script)
+    : script_(std::move(script)),
+      server_(
+          [this](const received_request& request) -> scripted_response {
+              // Built apart from the program's own encoder: OpenSSL's base64.
+              if (request.header("authorization") != "Basic " + encode_credentials("riot:" + script_.password))
+                  return unauthorized();
+              if (request.target == "/lol-champ-select/v1/session") return script_.session;
+              if (request.target == "/lol-game-data/assets/v1/champion-summary.json") return script_.summary;
+              return not_found();
+          },
+          server_options{.tls = script_.tls}) {}
+
+std::string league_client_stand_in::lockfile_text(std::optional<std::string_view> protocol) const {
+    const std::string scheme = protocol ? std::string(*protocol) : script_.tls ? "https" : "http";
+    return "LeagueClient:4242:" + std::to_string(port()) + ":" + script_.password + ":" + scheme;
+}
+
+}  // namespace quellmark::testing

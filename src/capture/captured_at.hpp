@@ -13,4 +13,8 @@ namespace quellmark {
 // which the form has no room for.
 result<std::string> format_captured_at(std::chrono::sys_time<std::chrono::nanoseconds> instant);
 
+// The same for an instant given as its second and the nanoseconds past it (0 to 999999999),
+// which reaches years that a count of nanoseconds cannot.
+result<std::string> format_captured_at(std::chrono::sys_seconds second, std::chrono::nanoseconds fraction);
+
 }  // namespace quellmark

@@ -1,42 +1,72 @@
+// libpng rather than spng: at their default settings both write the same files here, and
+// libpng took about three quarters of spng's time on screen pictures (bench/capture).
 #include "capture/png_encode.hpp"
 
-#include <memory>
+#include <new>
+#include <string>
 
-#include <spng.h>
+#include <png.h>
 
 namespace quellmark {
 namespace {
 
-struct context_free {
-    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+struct write_state {
+    std::vector<std::uint8_t> file;
+    std::string refusal;  // libpng's warnings and its error, in order
 };
 
-int append_to_vector(spng_ctx*, void* user, void* data, std::size_t length) {
-    auto& out = *static_cast<std::vector<std::uint8_t>*>(user);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    out.insert(out.end(), bytes, bytes + length);
-    return 0;
+void note(write_state& state, png_const_charp message) {
+    if (!state.refusal.empty()) state.refusal += "; ";
+    state.refusal += message;
+}
+
+[[noreturn]] void on_error(png_structp png, png_const_charp message) {
+    note(*static_cast<write_state*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp png, png_const_charp message) { note(*static_cast<write_state*>(png_get_error_ptr(png)), message); }
+
+void append(png_structp png, png_bytep data, png_size_t length) {
+    auto& state = *static_cast<write_state*>(png_get_io_ptr(png));
+    try {
+        state.file.insert(state.file.end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flush(png_structp) {}
+
+// Holds no object with a destructor: libpng leaves a failed write by longjmp.
+bool write_png(const rgba_picture& picture, png_bytep* rows, write_state* state) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, on_error, on_warning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, state, append, flush);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
 
 result<std::vector<std::uint8_t>> encode_png(const rgba_picture& picture) {
-    const std::unique_ptr<spng_ctx, context_free> context(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context) return fail("out of memory");
-    std::vector<std::uint8_t> file;
-    spng_ihdr header{};
-    header.width = picture.width;
-    header.height = picture.height;
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int error = spng_set_png_stream(context.get(), append_to_vector, &file);
-    if (error == 0) error = spng_set_ihdr(context.get(), &header);
-    if (error == 0) {
-        error = spng_encode_image(context.get(), picture.pixels.data(), picture.pixels.size(), SPNG_FMT_PNG,
-                                  SPNG_ENCODE_FINALIZE);
+    std::vector<png_bytep> rows(picture.height);
+    for (std::uint32_t row = 0; row < picture.height; ++row) {
+        rows[row] = const_cast<png_bytep>(picture.pixels.data()) + std::size_t{row} * picture.width * 4;
     }
-    if (error != 0) return fail(spng_strerror(error));
-    return file;
+    write_state state;
+    if (!write_png(picture, rows.data(), &state)) return fail(state.refusal.empty() ? "out of memory" : state.refusal);
+    return std::move(state.file);
 }
 
 }  // namespace quellmark

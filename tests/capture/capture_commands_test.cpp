@@ -210,6 +210,7 @@ TEST_F(capture_commands, picture_without_columns_reaches_the_encoder_and_fails_t
     const auto crop = call(minimap, R"({"region":{"x":40,"y":10,"width":300,"height":300}})");
     ASSERT_FALSE(crop);
     EXPECT_TRUE(crop.error().starts_with("failed to encode minimap PNG: ")) << crop.error();
+    EXPECT_NE(crop.error().find("width is zero"), std::string::npos) << crop.error();
     const auto whole = call(preview, R"({"monitorIndex":0})");
     ASSERT_FALSE(whole);
     EXPECT_TRUE(whole.error().starts_with("failed to encode monitor preview PNG: ")) << whole.error();

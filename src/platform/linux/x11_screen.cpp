@@ -5,6 +5,7 @@
 #include "platform/linux/x11_screen.hpp"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -167,18 +168,19 @@ rgba_picture to_rgba(const std::uint8_t* data, const pixel_format& format, std::
     rgba_picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     const std::size_t stride = row_stride(format, width);
     std::uint8_t* out = picture.pixels.data();
-    const bool common = format.bits_per_pixel == 32 && format.lsb_first && format.red_mask == 0xff0000 &&
+    const bool common = std::endian::native == std::endian::little && format.bits_per_pixel == 32 &&
+                        format.lsb_first && format.red_mask == 0xff0000 &&
                         format.green_mask == 0xff00 && format.blue_mask == 0xff;
     if (common) {
-        // BGRX in memory: the case of every usual 24- and 32-bit server, kept to a loop the
-        // compiler vectorises.
+        // 0x00RRGGBB little-endian words: the case of every usual 24- and 32-bit server. Whole
+        // words keep this near a copy's speed.
         for (std::uint32_t row = 0; row < height; ++row) {
             const std::uint8_t* in = data + row * stride;
             for (std::uint32_t column = 0; column < width; ++column, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 0xff;
+                std::uint32_t pixel;
+                std::memcpy(&pixel, in, 4);
+                const std::uint32_t rgba = (pixel >> 16 & 0xff) | (pixel & 0xff00) | (pixel & 0xff) << 16 | 0xff000000u;
+                std::memcpy(out, &rgba, 4);
             }
         }
         return picture;
@@ -205,7 +207,7 @@ rgba_picture to_rgba(const std::uint8_t* data, const pixel_format& format, std::
 // A System V shared memory segment mapped here and attached to the server for one read.
 class shared_segment {
   public:
-    shared_segment(xcb_connection_t* connection, std::size_t size) : connection_(connection) {
+    shared_segment(xcb_connection_t* connection, std::size_t size) : connection_(connection), size_(size) {
         id_ = shmget(IPC_PRIVATE, size == 0 ? 1 : size, IPC_CREAT | 0600);
         if (id_ == -1) return;
         void* address = shmat(id_, nullptr, 0);
@@ -231,10 +233,12 @@ class shared_segment {
 
     bool usable() const { return attached_; }
     xcb_shm_seg_t segment() const { return segment_; }
+    std::size_t size() const { return size_; }
     const std::uint8_t* data() const { return address_; }
 
   private:
     xcb_connection_t* connection_;
+    std::size_t size_;
     int id_ = -1;
     std::uint8_t* address_ = nullptr;
     xcb_shm_seg_t segment_ = 0;
@@ -264,6 +268,10 @@ std::optional<result<rgba_picture>> read_shared(const display_connection& displa
                           segment.segment(), 0),
         &error));
     if (!reply) return result<rgba_picture>(fail(missing_reply_text(connection, "the shared image read", error)));
+#ifdef MADV_POPULATE_READ
+    // Maps the whole segment in one step instead of one page fault per page read.
+    madvise(const_cast<std::uint8_t*>(segment.data()), segment.size(), MADV_POPULATE_READ);
+#endif
     return result<rgba_picture>(to_rgba(segment.data(), *format, which.width, which.height));
 }
 

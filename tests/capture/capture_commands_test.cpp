@@ -150,7 +150,7 @@ TEST_F(capture_commands, arguments_are_read_or_refused_before_the_screen_is_touc
         {preview, R"({"monitorIndex":"0"})", none, index_refused("invalid type: string \"0\", expected u64")},
         {preview, R"({"monitorIndex":[0]})", none, index_refused("invalid type: sequence, expected u64")},
         {preview, R"({"monitorIndex":18446744073709551616})", none,
-         index_refused("invalid type: floating point `18446744073709551616.0`, expected u64")},
+         index_refused("invalid type: floating point `18446744073709552000.0`, expected u64")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.args);

@@ -1,13 +1,12 @@
 #include "capture/command_harness.hpp"
 
-#include <chrono>
-#include <future>
 #include <memory>
 #include <regex>
 
 #include <spng.h>
 
 #include "capture/screen.hpp"
+#include "dispatch.hpp"
 
 namespace quellmark::testing {
 namespace {
@@ -34,12 +33,7 @@ std::vector<std::uint8_t> base64_decode(const std::string& text) {
 }  // namespace
 
 command_result command_harness::call(const std::string& name, json args) {
-    auto settled = std::make_shared<std::promise<command_result>>();
-    auto outcome = settled->get_future();
-    command_call call{name, std::move(args), "main", [settled](command_result r) { settled->set_value(std::move(r)); }};
-    if (!invoke_handler(host_, call)) return fail("the dispatcher refused " + name);
-    if (outcome.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return fail("no answer within 60 s");
-    return outcome.get();
+    return dispatch(host_, name, std::move(args), std::chrono::seconds(60));
 }
 
 std::string without_varying_values(std::string reply) {

@@ -12,8 +12,7 @@ class command_harness {
   public:
     explicit command_harness(services platform) : host_{workers_, std::move(platform)} {}
 
-    // The call's outcome as the page's promise receives it; a failure naming the fault when
-    // the name is refused or no answer comes within 60 s.
+    // The call's outcome as the page's promise receives it (see dispatch.hpp), waiting at most 60 s.
     command_result call(const std::string& name, json args);
 
   private:

@@ -16,7 +16,7 @@ class command_harness {
     command_result call(const std::string& name, json args);
 
   private:
-    runtime workers_{2};
+    runtime workers_{4};
     command_host host_;
 };
 

@@ -2,6 +2,7 @@
 // which every pixel tells where on the screen it lies.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 #include "capture/command_harness.hpp"
@@ -31,8 +32,10 @@ rgba_picture pattern_picture(std::uint32_t width, std::uint32_t height) {
     return picture;
 }
 
-// The number of pixels of `picture` that differ from the screen pattern at (left, top) onwards.
+// The number of pixels of `picture` that differ from the screen pattern at (left, top) onwards;
+// all of them, counted as one at least, when the picture did not decode.
 std::size_t pixels_off_pattern(const rgba_picture& picture, std::uint32_t left, std::uint32_t top) {
+    if (picture.pixels.empty()) return 1;
     std::size_t wrong = 0;
     for (std::uint32_t y = 0; y < picture.height; ++y) {
         for (std::uint32_t x = 0; x < picture.width; ++x) {
@@ -154,6 +157,25 @@ TEST_F(two_monitors, scale_factor_is_the_server_dpi_setting_over_96) {
     const auto unset = harness->call("capture_monitor_preview", {{"monitorIndex", right}});
     ASSERT_TRUE(unset) << unset.error();
     EXPECT_TRUE(unset->ends_with(",\"scaleFactor\":1.0}"));
+}
+
+TEST_F(two_monitors, captures_running_at_once_each_get_their_own_picture) {
+    // Every call has its own connection and shared memory segment; mixed up segments would
+    // show here as a crop of the wrong place.
+    std::vector<std::future<std::pair<std::uint32_t, command_result>>> calls;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        calls.push_back(std::async(std::launch::async, [this, i] {
+            const std::uint32_t x = 100 + i * 250;
+            json region = {{"x", x}, {"y", 40 * i}, {"width", 200}, {"height", 150}, {"monitorIndex", i % 2 == 0 ? right : left}};
+            return std::pair{x, harness->call("capture_minimap", {{"region", region}})};
+        }));
+    }
+    for (std::uint32_t i = 0; i < calls.size(); ++i) {
+        const auto [x, reply] = calls[i].get();
+        ASSERT_TRUE(reply) << reply.error();
+        const monitor& chosen = listed[i % 2 == 0 ? right : left];
+        EXPECT_EQ(pixels_off_pattern(decode_reply_image(*reply), chosen.x + x, chosen.y + 40 * i), 0u) << i;
+    }
 }
 
 TEST_F(two_monitors, monitor_past_the_list_is_not_available) {

@@ -1,0 +1,93 @@
+// Shared parts of the page tests: the built page served on loopback and headless Chromium to open it.
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const DIST = resolve(fileURLToPath(new URL("../../../dist", import.meta.url)));
+export const RESULTS = resolve(fileURLToPath(new URL("../../../test-results", import.meta.url)));
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".png": "image/png",
+};
+
+// Serves a folder on 127.0.0.1 the way the window shell does: unknown paths get the entry document.
+// Every request path is recorded, so a test can tell which files the page asked for.
+export async function serveFolder(root = DIST) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    requests.push(path);
+    let file = normalize(join(root, path));
+    if (!file.startsWith(root + sep) || !isFile(file)) file = join(root, "index.html");
+    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "cache-control": "no-store" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  return {
+    port,
+    origin: `http://127.0.0.1:${port}`,
+    requests,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+function isFile(path) {
+  try {
+    return statSync(path).isFile();
+  } catch {
+    return false;
+  }
+}
+
+// Debian's Chromium, headless, with a fresh profile of its own. Extra flags (host mapping) may be added.
+export async function launchChromium(extraArgs = []) {
+  const profile = mkdtempSync(join(tmpdir(), "quellmark-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      ...extraArgs,
+    ],
+    viewport: { width: 1180, height: 860 },
+    locale: "en-GB",
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Opens a new page that records console messages of every kind.
+export async function openPage(context, url, { init } = {}) {
+  const page = await context.newPage();
+  const consoleMessages = [];
+  page.on("console", (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
+  page.on("pageerror", (error) => consoleMessages.push({ type: "pageerror", text: String(error) }));
+  if (init) await page.addInitScript(init);
+  await page.goto(url);
+  await page.locator("main").waitFor();
+  return { page, consoleMessages };
+}
+
+// The log panel's lines as shown, newest first; without the empty-log text.
+export async function logLines(page) {
+  return page.locator(".log-feed > div:not(.muted)").allTextContents();
+}

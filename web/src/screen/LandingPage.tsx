@@ -1,12 +1,11 @@
 // The static product page shown on the product's landing host in place of the command center.
 import { DOWNLOAD_URL, WEB_APP_HOST } from "../lib/buildSettings";
-import { ARTWORK_URL } from "./artwork";
+import { HeroBackdrop } from "./HeroBand";
 
 export function LandingPage() {
   return (
     <section className="landing" aria-label="Quellmark">
-      <img className="hero-art" src={ARTWORK_URL} alt="Dark fantasy tactical rift map artwork" />
-      <div className="hero-vignette" />
+      <HeroBackdrop />
       <div className="landing-copy">
         <p className="eyebrow">League of Legends companion</p>
         <h1>Quellmark</h1>

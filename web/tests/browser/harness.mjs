@@ -1,7 +1,6 @@
 // Shared parts of the page tests: the built page served on loopback and headless Chromium to open it.
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -15,6 +14,11 @@ const TYPES = {
   ".css": "text/css; charset=utf-8",
   ".png": "image/png",
 };
+
+// The tests open the page as built; building is a step of its own (npm run build).
+export function assertBuilt() {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error(`no built page in ${DIST}: run npm run build first`);
+}
 
 // Serves a folder on 127.0.0.1 the way the window shell does: unknown paths get the entry document.
 // Every request path is recorded, so a test can tell which files the page asked for.
@@ -46,10 +50,10 @@ function isFile(path) {
   }
 }
 
-// Debian's Chromium, headless, with a fresh profile of its own. Extra flags (host mapping) may be added.
+// Debian's Chromium, headless. Playwright gives every launch a fresh temporary profile, and every
+// context its own storage. Extra flags (host mapping to loopback) may be added.
 export async function launchChromium(extraArgs = []) {
-  const profile = mkdtempSync(join(tmpdir(), "quellmark-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
+  return chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [
@@ -63,21 +67,18 @@ export async function launchChromium(extraArgs = []) {
       "--disable-sync",
       ...extraArgs,
     ],
-    viewport: { width: 1180, height: 860 },
-    locale: "en-GB",
   });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+}
+
+// A context with a 24-hour clock, so log stamps read like 14:03:07.
+export function newContext(browser, options = {}) {
+  return browser.newContext({ viewport: { width: 1180, height: 860 }, locale: "en-GB", ...options });
 }
 
 // Opens a new page that records console messages of every kind.
-export async function openPage(context, url, { init } = {}) {
+export async function openPage(context, url, { init, prepare } = {}) {
   const page = await context.newPage();
+  if (prepare) await prepare(page);
   const consoleMessages = [];
   page.on("console", (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => consoleMessages.push({ type: "pageerror", text: String(error) }));

@@ -1,8 +1,9 @@
 // Shared parts of the page tests: the built page served on loopback and headless Chromium to open it.
 import { createServer } from "node:http";
-import { existsSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 export const DIST = resolve(fileURLToPath(new URL("../../../dist", import.meta.url)));
@@ -82,7 +83,8 @@ export async function openPage(context, url, { init, prepare } = {}) {
   const consoleMessages = [];
   page.on("console", (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => consoleMessages.push({ type: "pageerror", text: String(error) }));
-  if (init) await page.addInitScript(init);
+  // An init script is a function, or a function with its argument.
+  if (init) await (Array.isArray(init) ? page.addInitScript(...init) : page.addInitScript(init));
   await page.goto(url);
   await page.locator("main").waitFor();
   return { page, consoleMessages };
@@ -91,4 +93,28 @@ export async function openPage(context, url, { init, prepare } = {}) {
 // The log panel's lines as shown, newest first; without the empty-log text.
 export async function logLines(page) {
   return page.locator(".log-feed > div:not(.muted)").allTextContents();
+}
+
+// The clock stamp at the start of every log line in a 24-hour locale.
+export const STAMPED = /^\[\d\d:\d\d:\d\d\] /;
+export const withoutStamp = (line) => line.replace(STAMPED, "");
+
+// Console messages a page must not produce.
+export const warningsOf = (messages) => messages.filter(({ type }) => ["warning", "error", "pageerror"].includes(type));
+
+// Registers hooks that serve the built page and start Chromium for one test file; the returned
+// object holds both once the hooks have run.
+export function usePageUnderTest() {
+  const handles = { server: undefined, browser: undefined };
+  before(async () => {
+    assertBuilt();
+    mkdirSync(RESULTS, { recursive: true });
+    handles.server = await serveFolder();
+    handles.browser = await launchChromium();
+  });
+  after(async () => {
+    await handles.browser?.close();
+    await handles.server?.close();
+  });
+  return handles;
 }

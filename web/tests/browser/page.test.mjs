@@ -1,37 +1,21 @@
 // The built page in headless Chromium, served on loopback: its browser form, layout, invite, log and
 // the text-only rule for values from outside.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { assertBuilt, launchChromium, logLines, newContext, openPage, RESULTS, serveFolder } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { logLines, newContext, openPage, RESULTS, STAMPED, usePageUnderTest, warningsOf, withoutStamp } from "./harness.mjs";
 
-const STAMPED = /^\[\d\d:\d\d:\d\d\] /;
 const MARKUP = '<img src=x onerror="window.__injected=1"><b>bold</b>';
 
-let server;
-let browser;
-
-before(async () => {
-  assertBuilt();
-  mkdirSync(RESULTS, { recursive: true });
-  server = await serveFolder();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const under = usePageUnderTest();
 
 // Opens the page in a context of its own, so storage never leaks from one test into another.
 async function open(path = "/", options = {}) {
-  const context = await newContext(browser, options.context);
-  const opened = await openPage(context, server.origin + path, options);
+  const context = await newContext(under.browser, options.context);
+  const opened = await openPage(context, under.server.origin + path, options);
   return { context, ...opened };
 }
 
-const warningsOf = (messages) => messages.filter(({ type }) => ["warning", "error", "pageerror"].includes(type));
 // Lets the page lay out and paint after a change of viewport before a screenshot is taken.
 const settle = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)))));
 const button = (page, name) => page.getByRole("button", { name, exact: true });
@@ -41,7 +25,7 @@ describe("the page in an ordinary browser", () => {
     const { context, page, consoleMessages } = await open();
     await page.waitForLoadState("networkidle");
     assert.deepEqual(
-      server.requests.filter((path) => path.includes("core-")),
+      under.server.requests.filter((path) => path.includes("core-")),
       [],
     );
     assert.deepEqual(warningsOf(consoleMessages), []);
@@ -126,9 +110,9 @@ describe("the page in an ordinary browser", () => {
     const lines = await logLines(page);
     assert.equal(lines.length, 1);
     assert.match(lines[0], STAMPED);
-    assert.equal(lines[0].replace(STAMPED, ""), "invite copied for session squad night");
+    assert.equal(withoutStamp(lines[0]), "invite copied for session squad night");
     const link = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(link, `${server.origin}/#sessionId=squad+night&demoToken=tok%2Ben&engineUrl=http%3A%2F%2F127.0.0.1%3A8787%2F`);
+    assert.equal(link, `${under.server.origin}/#sessionId=squad+night&demoToken=tok%2Ben&engineUrl=http%3A%2F%2F127.0.0.1%3A8787%2F`);
 
     const storage = await page.evaluate(() => ({ persistent: { ...localStorage }, session: { ...sessionStorage } }));
     assert.deepEqual(Object.keys(storage.persistent).sort(), [
@@ -165,7 +149,7 @@ describe("the page in an ordinary browser", () => {
     await button(page, "Copy invite").click();
     await page.locator(".log-feed > div:not(.muted)").first().waitFor();
     assert.deepEqual(
-      (await logLines(page)).map((line) => line.replace(STAMPED, "")),
+      (await logLines(page)).map(withoutStamp),
       ["invite copy failed: Write permission denied."],
     );
     assert.equal(await page.evaluate(() => sessionStorage.getItem("demoToken")), "t");
@@ -179,7 +163,7 @@ describe("the page in an ordinary browser", () => {
     assert.equal(await page.locator(".card-value").nth(2).textContent(), MARKUP);
     await button(page, "Copy invite").click();
     await page.locator(".log-feed > div:not(.muted)").first().waitFor();
-    assert.equal((await logLines(page))[0].replace(STAMPED, ""), `invite copied for session ${MARKUP}`);
+    assert.equal(withoutStamp((await logLines(page))[0]), `invite copied for session ${MARKUP}`);
     assert.equal(await page.locator(".tactical-hud img, .tactical-hud b, .log-feed img, .log-feed b").count(), 0);
     assert.equal(await page.evaluate(() => window.__injected), undefined);
     await context.close();

@@ -5,7 +5,7 @@ import { ARTWORK_URL } from "./artwork";
 export function HeroBackdrop() {
   return (
     <>
-      <img className="hero-art" src={ARTWORK_URL} alt="Dark fantasy tactical rift map artwork" />
+      <img className="hero-art" src={ARTWORK_URL} decoding="async" alt="Dark fantasy tactical rift map artwork" />
       <div className="hero-vignette" />
     </>
   );

@@ -129,12 +129,25 @@ describe("the page in an ordinary browser", () => {
     assert.deepEqual(storage.session, { demoToken: " tok+en " });
     assert.equal(storage.persistent.minimapRegion, '{"x":0,"y":0,"width":320,"height":320,"monitorIndex":0}');
 
+    // Every real line carries the teal marker; a disabled button neither lifts nor brightens on hover.
+    const marker = await page.locator(".log-feed > div").first().evaluate((line) => getComputedStyle(line, "::before").content);
+    assert.equal(marker, '"> "');
     const clear = button(page, "Clear log");
     assert.equal(await clear.isEnabled(), true);
     await clear.click();
     assert.deepEqual(await logLines(page), []);
     assert.equal(await page.locator(".log-feed .muted").textContent(), "Log is clear.");
     assert.equal(await clear.isDisabled(), true);
+    assert.equal(await page.locator(".log-feed .muted").evaluate((line) => getComputedStyle(line, "::before").content), "none");
+    await clear.hover({ force: true });
+    assert.deepEqual(
+      await clear.evaluate(async (element) => {
+        await Promise.all(element.getAnimations().map((animation) => animation.finished));
+        const style = getComputedStyle(element);
+        return { transform: style.transform, filter: style.filter, opacity: style.opacity, cursor: style.cursor };
+      }),
+      { transform: "none", filter: "none", opacity: "0.58", cursor: "not-allowed" },
+    );
     await context.close();
   });
 

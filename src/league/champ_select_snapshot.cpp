@@ -6,6 +6,7 @@
 #include "league/lockfile.hpp"
 #include "lib/base64.hpp"
 #include "lib/http_client.hpp"
+#include "lib/json.hpp"
 #include "lib/text.hpp"
 
 namespace quellmark {
@@ -29,15 +30,14 @@ std::string champ_select_failure_text(const document_failure& failure) {
 
 }  // namespace
 
-json to_json(const champ_select_snapshot& snapshot) {
-    json source = json::object();
-    source["lockfilePath"] = snapshot.league_client.lockfile_path;
-    source["source"] = snapshot.league_client.source;
-    json reply = json::object();
-    reply["champSelectSession"] = snapshot.champ_select_session;
-    reply["championSummary"] = snapshot.champion_summary;
-    reply["leagueClient"] = std::move(source);
-    return reply;
+result<std::string> snapshot_text(const champ_select_snapshot& snapshot) {
+    const auto path = write_json(json(snapshot.league_client.lockfile_path));
+    if (!path) return fail(path.error());
+    const auto source = write_json(json(snapshot.league_client.source));
+    if (!source) return fail(source.error());
+    // Written by hand in the order the keys sort in, around documents already written.
+    return R"({"champSelectSession":)" + snapshot.champ_select_session + R"(,"championSummary":)" + snapshot.champion_summary +
+           R"(,"leagueClient":{"lockfilePath":)" + *path + R"(,"source":)" + *source + "}}";
 }
 
 std::string basic_authorization(std::string_view password) {
@@ -66,7 +66,7 @@ asio::awaitable<result<champ_select_snapshot>> fetch_champ_select_snapshot() {
     auto summary = co_await fetch_json_document(*client, std::move(summary_address), headers);
     co_return champ_select_snapshot{
         std::move(*session),
-        summary ? std::move(*summary) : json::array(),
+        summary ? std::move(*summary) : std::string("[]"),
         league_client_source{lockfile->path.string()},
     };
 }

@@ -8,7 +8,6 @@
 
 #include <asio/awaitable.hpp>
 
-#include "lib/json.hpp"
 #include "lib/result.hpp"
 
 namespace quellmark {
@@ -27,15 +26,17 @@ struct league_client_source {
     std::string source = "lockfile";
 };
 
-// ChampSelectSnapshot
+// ChampSelectSnapshot. The two documents are held as compact JSON text whose objects list
+// their keys in ascending byte order, as they are passed on.
 struct champ_select_snapshot {
-    json champ_select_session;
-    json champion_summary;  // an empty array when the summary could not be had
+    std::string champ_select_session;
+    std::string champion_summary;  // "[]" when the summary could not be had
     league_client_source league_client;
 };
 
-// The snapshot as the page receives it; keys in ascending byte order at every depth.
-json to_json(const champ_select_snapshot& snapshot);
+// The snapshot as the page receives it, keys in ascending byte order at every depth; fails
+// with the JSON writer's text.
+result<std::string> snapshot_text(const champ_select_snapshot& snapshot);
 
 // "Basic " and the base64 of "riot:" followed by the password.
 std::string basic_authorization(std::string_view password);

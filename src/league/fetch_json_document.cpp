@@ -1,6 +1,7 @@
 #include "league/fetch_json_document.hpp"
 
 #include "lib/http_status.hpp"
+#include "lib/sorted_json_text.hpp"
 
 namespace quellmark {
 namespace {
@@ -15,7 +16,7 @@ std::string status_with_reason(long status) {
     return std::to_string(status) + " " + std::string(standard_reason_phrase(status).value_or(unknown_status));
 }
 
-asio::awaitable<result<json, document_failure>> fetch_json_document(
+asio::awaitable<result<std::string, document_failure>> fetch_json_document(
     http_client& client, std::string url, std::vector<std::pair<std::string, std::string>> headers) {
     // A named request: GCC 12 destroys a temporary made inside a co_await expression twice.
     http_request request{"GET", std::move(url), std::move(headers), std::nullopt};
@@ -31,7 +32,7 @@ asio::awaitable<result<json, document_failure>> fetch_json_document(
     }
     if (!is_success(answer->status))
         co_return unexpected(document_failure{document_failure::kind::bad_status, status_with_reason(answer->status)});
-    auto document = parse_json_document(answer->body);
+    auto document = sorted_json_text(answer->body);
     if (!document) co_return unexpected(document_failure{document_failure::kind::invalid_json, std::string(body_decoding_error)});
     co_return std::move(*document);
 }

@@ -8,7 +8,6 @@
 #include <asio/awaitable.hpp>
 
 #include "lib/http_client.hpp"
-#include "lib/json.hpp"
 #include "lib/result.hpp"
 
 namespace quellmark {
@@ -28,9 +27,10 @@ struct document_failure {
 // "404 Not Found", or "599 <unknown status code>" for a code without a standard phrase.
 std::string status_with_reason(long status);
 
-// Sends a GET with these headers and reads the whole answer as JSON. Completes on the calling
-// coroutine's executor; never throws.
-asio::awaitable<result<json, document_failure>> fetch_json_document(
+// Sends a GET with these headers and reads the whole answer as a JSON document, given as
+// compact text with every object's keys in ascending byte order (sorted_json_text). Completes
+// on the calling coroutine's executor; never throws.
+asio::awaitable<result<std::string, document_failure>> fetch_json_document(
     http_client& client, std::string url, std::vector<std::pair<std::string, std::string>> headers);
 
 }  // namespace quellmark

@@ -23,7 +23,7 @@ std::string join(const std::vector<std::string>& entries, std::string_view separ
 
 }  // namespace
 
-asio::awaitable<result<json>> read_league_state() {
+asio::awaitable<result<std::string>> read_league_state() {
     // Lives until the call ends, also while the League Client is asked.
     auto live_client = build_http_client(live_client_timeout_ms, /*accept_self_signed=*/true);
     if (!live_client) co_return fail(std::move(live_client).error());
@@ -49,13 +49,13 @@ asio::awaitable<result<json>> read_league_state() {
 
     auto snapshot = co_await fetch_champ_select_snapshot();
     if (!snapshot) co_return fail(fill_placeholders(league_state_unavailable, {join(live_errors, "; "), snapshot.error()}));
-    co_return to_json(*snapshot);
+    co_return snapshot_text(*snapshot);
 }
 
 asio::awaitable<command_result> get_league_state(call_context) {
     auto state = co_await read_league_state();
     if (!state) co_return fail(std::move(state).error());
-    co_return write_json(*state);
+    co_return std::move(*state);
 }
 
 }  // namespace quellmark

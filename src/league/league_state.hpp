@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <asio/awaitable.hpp>
 
-#include "lib/json.hpp"
 #include "lib/result.hpp"
 
 namespace quellmark {
@@ -27,8 +27,9 @@ inline constexpr std::string_view league_state_unavailable =
     "Live details: {}. Champ-select details: {}";
 
 // The first road that answers decides: a Live Client Data address with a JSON document (a
-// 2xx whose body is not JSON ends the call at once), else the champ-select snapshot. Runs its
-// requests one after the other on the calling coroutine's executor.
-asio::awaitable<result<json>> read_league_state();
+// 2xx whose body is not JSON ends the call at once), else the champ-select snapshot; given as
+// the reply's JSON text, every object's keys in ascending byte order. Runs its requests one
+// after the other on the calling coroutine's executor.
+asio::awaitable<result<std::string>> read_league_state();
 
 }  // namespace quellmark

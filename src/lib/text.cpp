@@ -1,6 +1,7 @@
 #include "lib/text.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace quellmark {
@@ -55,6 +56,15 @@ std::size_t length_before(std::string_view s, std::size_t end) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
+        // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+        std::uint64_t eight;
+        if (at + sizeof eight <= bytes.size()) {
+            std::memcpy(&eight, bytes.data() + at, sizeof eight);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                at += sizeof eight;
+                continue;
+            }
+        }
         const auto d = decode_at(bytes, at);
         if (!d) return false;
         at += d->length;

@@ -31,9 +31,6 @@ const std::string summary = R"([{"id":-1,"name":"None","alias":"None","squarePor
 scripted_response document(std::string body) { return {.body = std::move(body)}; }
 scripted_response status(int code, std::string reason) { return {.status = code, .reason = std::move(reason), .body = R"({"errorCode":"x"})"}; }
 
-// The text as the writer of this program would give it: every object's keys in ascending order.
-std::string sorted(const std::string& text) { return json::parse(text).dump(); }
-
 // Whether every object in the text lists its keys in ascending byte order, read in the order written.
 bool keys_ascend(const ordered_json& value) {
     if (value.is_array()) return std::all_of(value.begin(), value.end(), keys_ascend);
@@ -47,6 +44,12 @@ bool keys_ascend(const ordered_json& value) {
         first = false;
     }
     return true;
+}
+
+// The reply is the document: the same value, every object's keys in ascending byte order.
+void expect_document(const std::string& reply, const std::string& document) {
+    EXPECT_EQ(json::parse(reply), json::parse(document));
+    EXPECT_TRUE(keys_ascend(ordered_json::parse(reply))) << reply;
 }
 
 class LeagueState : public ::testing::Test {
@@ -72,8 +75,7 @@ TEST_F(LeagueState, TheFirstAddressAnswersAndNothingElseIsAsked) {
 
     const auto reply = call();
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(*reply, sorted(league_fixture(ranked_game)));
-    EXPECT_TRUE(keys_ascend(ordered_json::parse(*reply)));
+    expect_document(*reply, league_fixture(ranked_game));
     ASSERT_EQ(live.numeric_requests().size(), 1u);
     const auto request = live.numeric_requests()[0];
     EXPECT_EQ(request.method, "GET");
@@ -100,7 +102,7 @@ TEST_F(LeagueState, TheHostNameIsAskedWhenTheNumericAddressDoesNotAnswer) {
         live_client_stand_in live(c.numeric, document(league_fixture(spectated_game)));
         const auto reply = call();
         ASSERT_TRUE(reply) << reply.error();
-        EXPECT_EQ(*reply, sorted(league_fixture(spectated_game)));
+        expect_document(*reply, league_fixture(spectated_game));
         EXPECT_EQ(live.host_name_requests().size(), 1u);
     }
 }
@@ -119,6 +121,7 @@ TEST_F(LeagueState, AnyJsonValueFromTheGameIsTheReply) {
          R"({"errorCode":"RESOURCE_NOT_FOUND","httpStatus":404,"message":"No game"})"},
         {R"({"b":{"z":1,"a":[{"y":0,"x":0}]},"a":1,"b":2})", R"({"a":1,"b":2})"},
         {R"({"é":1,"Z":2,"a":3})", R"({"Z":2,"a":3,"é":1})"},
+        {"{\"gameTime\": 1753.04310\t,\"level\":1E1}", R"({"gameTime":1753.04310,"level":1E1})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -161,9 +164,12 @@ TEST_F(LeagueState, AnswersWithTheChampSelectWhenNoGameRuns) {
 
     const auto reply = call();
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(*reply, R"({"champSelectSession":)" + sorted(league_fixture(champ_select)) + R"(,"championSummary":)" + sorted(summary) +
-                          R"(,"leagueClient":{"lockfilePath":")" + lockfile_path().string() + R"(","source":"lockfile"}})");
-    EXPECT_TRUE(keys_ascend(ordered_json::parse(*reply)));
+    expect_document(*reply, json{{"champSelectSession", json::parse(league_fixture(champ_select))},
+                                 {"championSummary", json::parse(summary)},
+                                 {"leagueClient", {{"lockfilePath", lockfile_path().string()}, {"source", "lockfile"}}}}
+                                .dump());
+    EXPECT_TRUE(reply->starts_with(R"({"champSelectSession":{)")) << *reply;
+    EXPECT_TRUE(reply->ends_with(R"(,"leagueClient":{"lockfilePath":")" + lockfile_path().string() + R"(","source":"lockfile"}})")) << *reply;
     EXPECT_EQ(reply->find(password), std::string::npos);
 
     const auto requests = client.requests();

@@ -313,6 +313,8 @@ struct http_session : std::enable_shared_from_this<http_session> {
 
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* transfer_pointer) {
         auto* t = static_cast<transfer*>(transfer_pointer);
+        // Stopping short makes curl end the transfer with a write error: the body failed.
+        if (t->response_body.size() + size * count > largest_response_body) return 0;
         t->response_body.append(data, size * count);
         return size * count;
     }

@@ -2,6 +2,7 @@
 // so a request never blocks a worker thread while it waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ struct http_failure {
 // The description of a response whose head arrived but whose body could not be read, or
 // could not be read as the document expected.
 inline constexpr std::string_view body_decoding_error = "error decoding response body";
+
+// A response body past this size fails as a body that could not be read: any program on the
+// machine may listen on the game's loopback port, and a body streamed without end would
+// otherwise take all memory before the time limit.
+inline constexpr std::size_t largest_response_body = 32u << 20;
 
 namespace detail {
 struct http_session;

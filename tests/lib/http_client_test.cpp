@@ -157,6 +157,14 @@ TEST(HttpClient, UsesOnlyHttpAndHttpsAddresses) {
     EXPECT_EQ(target.connections(), 0);
 }
 
+TEST(HttpClient, RefusesABodyPastTheLargestSize) {
+    loopback_server server(always({.body = std::string(largest_response_body + 1, ' ')}));
+    const auto refused = send(20000, false, {"GET", server.base_url() + "/", {}, {}});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().head_received);
+    EXPECT_EQ(refused.error().error.description, "error decoding response body");
+}
+
 TEST(HttpClient, KeepsTheStatusOfAHeadWhoseBodyFailed) {
     loopback_server server(always({.status = 404, .reason = "Not Found", .body = std::string(1000, 'x'), .stall_after_head = true}));
     const auto reply = send(600, false, {"GET", server.base_url() + "/", {}, {}});

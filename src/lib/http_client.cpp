@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include <asio/bind_executor.hpp>
 #include <asio/posix/stream_descriptor.hpp>
@@ -78,6 +79,21 @@ std::string shown_url(const char* url) {
     return shown;
 }
 
+// Nothing when the address names http or https; otherwise why it cannot be sent. libcurl would
+// guess "http" for an address without a scheme and would speak a dozen other protocols.
+std::optional<std::string> unusable_address(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed) return "out of memory";
+    if (const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK)
+        return curl_url_strerror(code);
+    char* scheme = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
+    const bool allowed = scheme && (std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
+    curl_free(scheme);
+    if (!allowed) return "URL scheme is not allowed";
+    return std::nullopt;
+}
+
 http_failure failure_of(transfer& t, CURLcode code) {
     http_failure failure;
     failure.head_received = t.head_received;
@@ -126,6 +142,8 @@ struct http_session : std::enable_shared_from_this<http_session> {
     void start(http_request request, std::unique_ptr<completion_base> done) {
         auto t = std::make_unique<transfer>();
         t->done = std::move(done);
+        if (auto reason = unusable_address(request.url))
+            return t->done->complete(unexpected(http_failure{{"builder error", {std::move(*reason)}}, false}));
         t->easy = curl_easy_init();
         if (!t->easy) return t->done->complete(unexpected(http_failure{{"builder error", {"out of memory"}}, false}));
         for (const auto& [name, value] : request.headers) {
@@ -151,6 +169,8 @@ struct http_session : std::enable_shared_from_this<http_session> {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &http_session::on_body);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());

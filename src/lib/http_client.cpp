@@ -101,7 +101,7 @@ http_failure failure_of(transfer& t, CURLcode code) {
     curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
     const std::string for_url = " for url (" + shown_url(effective) + ")";
     if (t.head_received) {
-        failure.error.description = "error decoding response body";
+        failure.error.description = body_decoding_error;
     } else if (code == CURLE_URL_MALFORMAT) {
         failure.error.description = "builder error";
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {

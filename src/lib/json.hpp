@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,14 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 // A double in its shortest round-trip decimal form, positional (never an exponent), with
 // ".0" added to whole values: 1.5 -> "1.5", 320 -> "320.0", 1e21 -> "1000000000000000000000.0".
 std::string format_float_with_point(double value);
+
+// Deepest nesting of arrays and objects that `parse_json_document` takes. Writing a value walks
+// it recursively, so a far deeper one (a few megabytes of "[") would overflow a worker's stack.
+inline constexpr int max_json_nesting = 128;
+
+// The value of a whole JSON text (white space around it allowed); nothing when the text is not
+// one JSON value or nests deeper than `max_json_nesting`.
+std::optional<json> parse_json_document(std::string_view text);
 
 // Compact JSON text of a value; fails with the writer's own text (for example on a string
 // that is not valid UTF-8).

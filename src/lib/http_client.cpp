@@ -103,7 +103,7 @@ http_failure failure_of(transfer& t, CURLcode code) {
     if (t.head_received) {
         failure.error.description = body_decoding_error;
     } else if (code == CURLE_URL_MALFORMAT) {
-        failure.error.description = "builder error";
+        failure.error.description = builder_error;
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
         failure.error.description = "error following redirect" + for_url;
     } else {
@@ -143,12 +143,12 @@ struct http_session : std::enable_shared_from_this<http_session> {
         auto t = std::make_unique<transfer>();
         t->done = std::move(done);
         if (auto reason = unusable_address(request.url))
-            return t->done->complete(unexpected(http_failure{{"builder error", {std::move(*reason)}}, false}));
+            return t->done->complete(unexpected(http_failure{{std::string(builder_error), {std::move(*reason)}}, false}));
         t->easy = curl_easy_init();
-        if (!t->easy) return t->done->complete(unexpected(http_failure{{"builder error", {"out of memory"}}, false}));
+        if (!t->easy) return t->done->complete(unexpected(http_failure{{std::string(builder_error), {"out of memory"}}, false}));
         for (const auto& [name, value] : request.headers) {
             if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
-                return t->done->complete(unexpected(http_failure{{"builder error", {"invalid HTTP header"}}, false}));
+                return t->done->complete(unexpected(http_failure{{std::string(builder_error), {"invalid HTTP header"}}, false}));
             // "Name;" is curl's form for a header whose value is empty.
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
             t->headers = curl_slist_append(t->headers, line.c_str());
@@ -188,7 +188,7 @@ struct http_session : std::enable_shared_from_this<http_session> {
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             auto failed = std::move(transfers[e]);
             transfers.erase(e);
-            failed->done->complete(unexpected(http_failure{{"builder error", {"could not start the request"}}, false}));
+            failed->done->complete(unexpected(http_failure{{std::string(builder_error), {"could not start the request"}}, false}));
         }
     }
 

@@ -29,6 +29,10 @@ struct http_response {
     std::string body;
 };
 
+// The description of a request that could not be made: an address the client cannot use, a
+// header it cannot send, a body it cannot write.
+inline constexpr std::string_view builder_error = "builder error";
+
 // The description of a failure to read or decode a response body whose head had arrived.
 inline constexpr std::string_view body_decoding_error = "error decoding response body";
 

@@ -12,6 +12,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
+#include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
 
@@ -116,6 +117,16 @@ http_failure failure_of(transfer& t, CURLcode code) {
 }
 
 }  // namespace
+
+// Every client's sockets and timers are served by one thread of their own. On the runtime's pool
+// each socket event woke idle workers that then contended for the pool's queue, which made a
+// loopback request take half again as long as with libcurl alone; one thread hands each event
+// straight to its handler. The tasks that send still wait on their own executors.
+asio::any_io_executor transfer_executor() {
+    // Never destroyed: tasks abandoned at exit may still hold clients.
+    static auto* const transfers = new asio::thread_pool(1);
+    return transfers->get_executor();
+}
 
 struct http_session : std::enable_shared_from_this<http_session> {
     http_session(std::uint64_t timeout_ms, bool accept_self_signed, CURLM* multi)
@@ -275,19 +286,41 @@ struct http_session : std::enable_shared_from_this<http_session> {
         return 0;
     }
 
+    // curl moves its timer several times per transfer. Moving or cancelling an asio timer
+    // rearms the reactor's timer and queues the aborted wait, so the wait is kept while it is
+    // early enough and the deadline is checked when it fires.
     static int on_timer(CURLM*, long timeout_ms, void* self_pointer) {
         auto* self = static_cast<http_session*>(self_pointer);
         if (!self->timer) return 0;  // only while the session is torn down unbound
         if (timeout_ms < 0) {
-            self->timer->cancel();
+            self->deadline.reset();
             return 0;
         }
-        self->timer->expires_after(std::chrono::milliseconds(timeout_ms));
-        self->timer->async_wait(asio::bind_executor(*self->strand, [weak = self->weak_from_this()](std::error_code ec) {
-            if (ec) return;
-            if (auto session = weak.lock()) session->act(CURL_SOCKET_TIMEOUT, 0);
-        }));
+        if (timeout_ms == 0) {
+            // curl may not be called back from inside its own callback.
+            self->deadline.reset();
+            asio::post(*self->strand, [weak = self->weak_from_this()] {
+                if (auto session = weak.lock()) session->act(CURL_SOCKET_TIMEOUT, 0);
+            });
+            return 0;
+        }
+        self->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        if (!self->timer_waiting || self->timer->expiry() > *self->deadline) self->wait_for_deadline();
         return 0;
+    }
+
+    void wait_for_deadline() {
+        timer->expires_at(*deadline);
+        timer_waiting = true;
+        timer->async_wait(asio::bind_executor(*strand, [weak = weak_from_this(), wait = ++timer_waits](std::error_code ec) {
+            const auto session = weak.lock();
+            if (!session || wait != session->timer_waits) return;  // a later wait replaced this one
+            session->timer_waiting = false;
+            if (ec || !session->deadline) return;
+            if (*session->deadline > std::chrono::steady_clock::now()) return session->wait_for_deadline();
+            session->deadline.reset();
+            session->act(CURL_SOCKET_TIMEOUT, 0);
+        }));
     }
 
     static curl_socket_t on_open_socket(void* self_pointer, curlsocktype, curl_sockaddr* address) {
@@ -345,6 +378,9 @@ struct http_session : std::enable_shared_from_this<http_session> {
     std::once_flag bound;
     std::optional<asio::strand<asio::any_io_executor>> strand;
     std::optional<asio::steady_timer> timer;
+    std::optional<std::chrono::steady_clock::time_point> deadline;  // when curl wants to act
+    bool timer_waiting = false;
+    std::uint64_t timer_waits = 0;  // numbers the waits, so that only the latest one acts
     std::map<curl_socket_t, std::shared_ptr<socket_watch>> sockets;
     std::map<CURL*, std::unique_ptr<transfer>> transfers;
 };
@@ -371,7 +407,7 @@ struct initiate_send {
 
     template <class Handler>
     void operator()(Handler handler) {
-        session->bind(asio::get_associated_executor(handler));
+        session->bind(transfer_executor());
         auto done = std::make_unique<completion<Handler>>(std::move(handler));
         asio::post(*session->strand, start_on_strand{session, std::move(request), std::move(done)});
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ std::string describe_json_value(const json& value);
 
 // "invalid type: {found}, expected {expected}"
 std::string invalid_type(const json& found, std::string_view expected);
+// "invalid value: {found}, expected {expected}"
+std::string invalid_value(const json& found, std::string_view expected);
 // "missing field `{field}`"
 std::string missing_field(std::string_view field);
 // "invalid length {length}, expected {expected}"
@@ -41,6 +44,24 @@ inline constexpr int max_json_nesting = 128;
 // The value of a whole JSON text (white space around it allowed); nothing when the text is not
 // one JSON value or nests deeper than `max_json_nesting`.
 std::optional<json> parse_json_document(std::string_view text);
+// The same for a single-precision value: the shortest text that reads back as the same
+// float, so 1.1f is "1.1" and 1.0f is "1.0".
+std::string format_float32_with_point(float value);
+
+// A JSON integer as the integer type T (i32, i64, u16, u32, u64). A number with a fraction
+// or an exponent and every other type are refused with "invalid type: {found}, expected u32";
+// an integer outside T's range with "invalid value: integer `-1`, expected u32".
+template <class T>
+result<T> read_json_integer(const json& value);
+extern template result<std::int32_t> read_json_integer(const json&);
+extern template result<std::int64_t> read_json_integer(const json&);
+extern template result<std::uint16_t> read_json_integer(const json&);
+extern template result<std::uint32_t> read_json_integer(const json&);
+extern template result<std::uint64_t> read_json_integer(const json&);
+
+// Any JSON number, integer or fraction, as a double; everything else is refused with
+// "invalid type: {found}, expected f64".
+result<double> read_json_double(const json& value);
 
 // Compact JSON text of a value; fails with the writer's own text (for example on a string
 // that is not valid UTF-8).

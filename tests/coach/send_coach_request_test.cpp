@@ -6,6 +6,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -36,6 +37,12 @@ struct coach_host {
 json request_to(const std::string& engine_url, json demo_token, json payload = json::object()) {
     return {{"engineUrl", engine_url}, {"demoToken", std::move(demo_token)}, {"payload", std::move(payload)}};
 }
+
+// Runs its action when the scope ends, however it ends.
+struct at_scope_end {
+    std::function<void()> action;
+    ~at_scope_end() { action(); }
+};
 
 std::string error_of(const command_result& reply) { return reply ? "<reply " + *reply + ">" : reply.error(); }
 
@@ -269,6 +276,8 @@ TEST(SendCoachRequest, AnAnswerHeldBackByTheEngineDoesNotDelayOtherCommandsOnOne
     std::optional<loopback_server> engine(std::in_place, always({.never_answer = true}));
     coach_host coach(std::nullopt, 1);
     auto held = std::async(std::launch::async, [&] { return coach.send(request_to(engine->base_url(), "tok")); });
+    // Whatever fails below, the engine goes away before `held` waits for its request to end.
+    const at_scope_end stop_engine{[&] { engine.reset(); }};
     for (int i = 0; i < 2000 && engine->connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(engine->connections(), 1);
     for (int i = 0; i < 3; ++i) {
@@ -277,7 +286,8 @@ TEST(SendCoachRequest, AnAnswerHeldBackByTheEngineDoesNotDelayOtherCommandsOnOne
     }
     EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     engine.reset();  // the engine goes away: the held request ends with the client's error
-    EXPECT_TRUE(error_of(held.get()).starts_with("coach request failed: ")) << error_of(held.get());
+    const std::string ended = error_of(held.get());
+    EXPECT_TRUE(ended.starts_with("coach request failed: ")) << ended;
 }
 
 }  // namespace

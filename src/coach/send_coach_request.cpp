@@ -31,7 +31,8 @@ asio::awaitable<command_result> send_coach_request(call_context call) {
     auto body = write_json(request->payload);
     if (!body) co_return fail(request_failed({std::string(builder_error), {std::move(body).error()}}));
 
-    // A named request, not a temporary inside the co_await: GCC 12 mishandles the latter.
+    // A named request, not a temporary inside the co_await: GCC 12 frees the strings of such a
+    // temporary from the wrong place (a crash seen with AddressSanitizer).
     http_request post{"POST", std::move(*address), std::move(*headers), std::move(*body)};
     auto response = co_await client->send(std::move(post));
     if (!response) {

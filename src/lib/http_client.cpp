@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include <asio/bind_executor.hpp>
+#include <asio/defer.hpp>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
-#include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
 
@@ -24,6 +24,9 @@ using outcome = result<http_response, http_failure>;
 
 // Type-erased one-shot completion of a send; hands the outcome to the waiting coroutine on
 // that coroutine's own executor, never inline, so the session is left before it resumes.
+// Hand-offs inside the runtime are deferred rather than posted: the worker that queues one runs
+// it as soon as its current handler returns, instead of waking an idle worker (each such wake
+// made a loopback request markedly slower).
 struct completion_base {
     virtual ~completion_base() = default;
     virtual void complete(outcome o) = 0;
@@ -34,7 +37,7 @@ struct completion final : completion_base {
     explicit completion(Handler h) : handler(std::move(h)) {}
     void complete(outcome o) override {
         auto executor = asio::get_associated_executor(handler);
-        asio::post(executor, [h = std::move(handler), o = std::move(o)]() mutable { std::move(h)(std::move(o)); });
+        asio::defer(executor, [h = std::move(handler), o = std::move(o)]() mutable { std::move(h)(std::move(o)); });
     }
     Handler handler;
 };
@@ -117,16 +120,6 @@ http_failure failure_of(transfer& t, CURLcode code) {
 }
 
 }  // namespace
-
-// Every client's sockets and timers are served by one thread of their own. On the runtime's pool
-// each socket event woke idle workers that then contended for the pool's queue, which made a
-// loopback request take half again as long as with libcurl alone; one thread hands each event
-// straight to its handler. The tasks that send still wait on their own executors.
-asio::any_io_executor transfer_executor() {
-    // Never destroyed: tasks abandoned at exit may still hold clients.
-    static auto* const transfers = new asio::thread_pool(1);
-    return transfers->get_executor();
-}
 
 struct http_session : std::enable_shared_from_this<http_session> {
     http_session(std::uint64_t timeout_ms, bool accept_self_signed, CURLM* multi)
@@ -299,7 +292,7 @@ struct http_session : std::enable_shared_from_this<http_session> {
         if (timeout_ms == 0) {
             // curl may not be called back from inside its own callback.
             self->deadline.reset();
-            asio::post(*self->strand, [weak = self->weak_from_this()] {
+            asio::defer(*self->strand, [weak = self->weak_from_this()] {
                 if (auto session = weak.lock()) session->act(CURL_SOCKET_TIMEOUT, 0);
             });
             return 0;
@@ -407,9 +400,9 @@ struct initiate_send {
 
     template <class Handler>
     void operator()(Handler handler) {
-        session->bind(transfer_executor());
+        session->bind(asio::get_associated_executor(handler));
         auto done = std::make_unique<completion<Handler>>(std::move(handler));
-        asio::post(*session->strand, start_on_strand{session, std::move(request), std::move(done)});
+        asio::defer(*session->strand, start_on_strand{session, std::move(request), std::move(done)});
     }
 
     struct start_on_strand {

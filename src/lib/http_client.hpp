@@ -1,5 +1,5 @@
-// The HTTP client of one command call: libcurl's multi interface driven by Asio on one transfer
-// thread shared by all clients, so a request never blocks a worker thread while it waits.
+// The HTTP client of one command call: libcurl's multi interface driven by the async runtime,
+// so a request never blocks a worker thread while it waits.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The page's one screen: it holds all of the page's state, runs its effects and lays out every control.
-// Controls whose work belongs to League detection, the coach request road, voice input and the region
-// picker are laid out here and stay without a handler until those roads exist.
+// Controls whose work belongs to League detection, the coach request road and voice input are laid
+// out here and stay without a handler until those roads exist.
 import { useCallback, useState } from "react";
-import type { DesktopStatus, MinimapVision, MonitorPreview } from "../contract/native";
+import type { DesktopStatus } from "../contract/native";
 import type { ChampSelectState, LiveState, RuleCallout } from "../contract/records";
 import { errorText } from "../lib/errorText";
 import { detectHostMode } from "../lib/hostMode";
@@ -12,13 +12,14 @@ import type { BridgeLike } from "../shell/bridge";
 import { AskPanel } from "./AskPanel";
 import { ConnectionPanel } from "./ConnectionPanel";
 import { HeroBand } from "./HeroBand";
-import { InputsPanel, type SelectionBox } from "./InputsPanel";
+import { InputsPanel } from "./InputsPanel";
 import { LandingPage } from "./LandingPage";
 import { ClearLogRow, LogPanel } from "./LogPanel";
 import { readPageEnvironment, type PageEnvironment } from "./pageEnvironment";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
 import { useDemoTokenFill } from "./useDemoTokenFill";
+import { useRegionPicker } from "./useRegionPicker";
 import { useSettings } from "./useSettings";
 import { useShellBridge } from "./useShellBridge";
 
@@ -33,11 +34,8 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
   const [leagueStatus] = useState("not checked");
   const [liveState] = useState<LiveState | null>(null);
   const [champSelectState] = useState<ChampSelectState | null>(null);
-  const [lastCapture] = useState<MinimapVision | null>(null);
   const [callouts] = useState<readonly RuleCallout[]>([]);
   const [riotStatus] = useState("not checked");
-  const [monitorPreview] = useState<MonitorPreview | null>(null);
-  const [selectionBox] = useState<SelectionBox | null>(null);
   const [bridge, setBridge] = useState<BridgeLike | null>(environment.injectedBridge);
   const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(null);
   const lines = useActivityLog();
@@ -45,6 +43,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
 
   useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
   useDemoTokenFill(bridge, settingsRef, setSetting);
+  const regionPicker = useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent: environment.persistent });
 
   const copyInvite = useCallback(async () => {
     try {
@@ -96,9 +95,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
           settings={settings}
           setSetting={setSetting}
           bridgePresent={bridge !== null}
-          monitorPreview={monitorPreview}
-          selectionBox={selectionBox}
-          lastCapture={lastCapture}
+          {...regionPicker.panel}
         />
         <ClearLogRow empty={lines.length === 0} onClear={clearLog} />
         <LogPanel lines={lines} />

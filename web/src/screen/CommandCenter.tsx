@@ -1,6 +1,6 @@
 // The page's one screen: it holds all of the page's state, runs its effects and lays out every control.
-// Controls whose work belongs to League detection, the coach request road and voice input are laid
-// out here and stay without a handler until those roads exist.
+// Controls whose work belongs to League detection and the coach request road are laid out here and
+// stay without a handler until those roads exist.
 import { useCallback, useState } from "react";
 import type { DesktopStatus } from "../contract/native";
 import type { ChampSelectState, LiveState, RuleCallout } from "../contract/records";
@@ -22,15 +22,19 @@ import { useDemoTokenFill } from "./useDemoTokenFill";
 import { useRegionPicker } from "./useRegionPicker";
 import { useSettings } from "./useSettings";
 import { useShellBridge } from "./useShellBridge";
+import { useVoiceInput } from "./useVoiceInput";
+import type { UtteranceHandler } from "./voiceInput";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
+
+// Spoken phrases go nowhere until the coach request road is in place.
+const coachRoadNotBuilt: UtteranceHandler = () => {};
 
 export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
   const [question, setQuestion] = useState("");
-  const [listening] = useState(false);
   const [leagueStatus] = useState("not checked");
   const [liveState] = useState<LiveState | null>(null);
   const [champSelectState] = useState<ChampSelectState | null>(null);
@@ -44,6 +48,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
   useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
   useDemoTokenFill(bridge, settingsRef, setSetting);
   const regionPicker = useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent: environment.persistent });
+  const { listening, toggleListening } = useVoiceInput({ handleUtterance: coachRoadNotBuilt, saveSettings, speechRecognition });
 
   const copyInvite = useCallback(async () => {
     try {
@@ -87,6 +92,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
             onQuestionChange={setQuestion}
             voiceText={voiceButtonText(voice)}
             voiceBlocked={voiceBlocked(voice)}
+            onToggleListening={toggleListening}
             callouts={callouts}
           />
           <ConnectionPanel settings={settings} setSetting={setSetting} riotStatus={riotStatus} onCopyInvite={copyInvite} />

@@ -20,23 +20,19 @@ import { storageForm } from "../lib/settings";
 import { log } from "../log/activityLog";
 import type { BridgeLike } from "../shell/bridge";
 import type { RegionFieldKey } from "./InputsPanel";
+import { captureMinimapIfEnabled, type CaptureOptions } from "./minimapCapture";
 import { useLatest, useStateRef } from "./useLatest";
 import type { SetSetting } from "./useSettings";
 
 export const REGION_SELECTION_NEEDS_DESKTOP = "mouse region selection needs the desktop app; type the region numbers instead";
-export const MINIMAP_CAPTURE_NEEDS_DESKTOP = "minimap capture needs the desktop app";
 export const MONITOR_PREVIEW_UNAVAILABLE = "monitor preview unavailable: ";
 export const SELECTION_TOO_SMALL = "selection too small; drag a box around the minimap";
-export const MINIMAP_CAPTURE_UNAVAILABLE = "minimap capture unavailable: ";
 
 export const previewLoadedLine = ({ monitorIndex, width, height }: MonitorPreview) =>
   `monitor ${monitorIndex} preview loaded: ${width}x${height}. Drag on the image to select the minimap.`;
 
 export const regionSelectedLine = ({ monitorIndex, x, y, width, height }: { monitorIndex: number; x: number; y: number; width: number; height: number }) =>
   `selected minimap region: monitor ${monitorIndex}, x=${x}, y=${y}, ${width}x${height}; full monitor preview hidden; minimap vision enabled`;
-
-export const cropCapturedLine = (vision: MinimapVision) =>
-  `captured minimap crop: ${vision.crop?.width}x${vision.crop?.height} ${vision.mimeType}`;
 
 export interface RegionPickerInputs {
   bridge: BridgeLike | null;
@@ -67,9 +63,8 @@ export interface RegionPickerPanel {
 
 export interface RegionPicker {
   panel: RegionPickerPanel;
-  // Resolves the crop of the saved region, or null when vision is off or the capture failed; never
-  // rejects. Silent: no log lines, for a coach request that attaches whatever it gets.
-  captureMinimapIfEnabled: (options?: { silent?: boolean }) => Promise<MinimapVision | null>;
+  // The capture step for the coach request road: pass { silent: true }.
+  captureMinimapIfEnabled: (options?: CaptureOptions) => Promise<MinimapVision | null>;
 }
 
 export function useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent }: RegionPickerInputs): RegionPicker {
@@ -109,29 +104,12 @@ export function useRegionPicker({ bridge, settingsRef, setSetting, saveSettings,
     [setSetting, settingsRef],
   );
 
-  const captureMinimapIfEnabled = useCallback(
-    async ({ silent = false }: { silent?: boolean } = {}): Promise<MinimapVision | null> => {
-      if (!settingsRef.current.includeMinimapVision) return null;
-      const fail = (message: string) => {
-        if (!silent) log(message);
-        return null;
-      };
-      try {
-        saveSettings();
-      } catch (error) {
-        return fail(MINIMAP_CAPTURE_UNAVAILABLE + errorText(error));
-      }
-      const current = bridgeRef.current;
-      if (typeof current?.captureMinimap !== "function") return fail(MINIMAP_CAPTURE_NEEDS_DESKTOP);
-      try {
-        const vision = await current.captureMinimap(settingsRef.current.minimapRegion);
-        setLastCapture(vision);
-        if (!silent) log(cropCapturedLine(vision));
-        return vision;
-      } catch (error) {
-        return fail(MINIMAP_CAPTURE_UNAVAILABLE + errorText(error));
-      }
-    },
+  const captureMinimap = useCallback(
+    (options?: CaptureOptions) =>
+      captureMinimapIfEnabled(
+        { settings: () => settingsRef.current, bridge: () => bridgeRef.current, saveSettings, log, hold: setLastCapture },
+        options,
+      ),
     [bridgeRef, saveSettings, settingsRef],
   );
 
@@ -224,13 +202,13 @@ export function useRegionPicker({ bridge, settingsRef, setSetting, saveSettings,
     previewImageRef,
     onRegionField: setRegionField,
     onSelectRegion: () => void startRegionSelection(),
-    onCaptureTest: () => void captureMinimapIfEnabled(),
+    onCaptureTest: () => void captureMinimap(),
     onSelectStart,
     onSelectMove,
     onSelectEnd,
     onSelectCancel,
   };
-  return { panel, captureMinimapIfEnabled };
+  return { panel, captureMinimapIfEnabled: captureMinimap };
 }
 
 function releasePointer(event: PointerEvent<HTMLDivElement>): void {

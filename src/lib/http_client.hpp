@@ -30,6 +30,13 @@ struct http_response {
     std::string body;
 };
 
+// The description of a request that could not be made: an address the client cannot use, a
+// header it cannot send, a body it cannot write.
+inline constexpr std::string_view builder_error = "builder error";
+
+// The description of a failure to read or decode a response body whose head had arrived.
+inline constexpr std::string_view body_decoding_error = "error decoding response body";
+
 struct http_failure {
     // Kind first ("builder error", "error sending request for url (…)", "error following
     // redirect for url (…)", "error decoding response body"), then the causes from the network
@@ -40,10 +47,6 @@ struct http_failure {
     // The status of that head; 0 when no head arrived.
     long status = 0;
 };
-
-// The description of a response whose head arrived but whose body could not be read, or
-// could not be read as the document expected.
-inline constexpr std::string_view body_decoding_error = "error decoding response body";
 
 // A response body past this size fails as a body that could not be read: any program on the
 // machine may listen on the game's loopback port, and a body streamed without end would

@@ -45,31 +45,26 @@ result<std::string> write_any(const J& value) {
     }
 }
 
-// The deepest nesting of arrays and objects in the text, stopping once past `limit`; brackets
-// inside strings do not count.
-std::size_t nesting_depth(std::string_view text, std::size_t limit) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
+// True when arrays and objects nest deeper than `limit` outside of strings. Only a guard before
+// the real parse: a text that is not JSON is refused by the parser either way.
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
     bool in_string = false;
     bool escaped = false;
     for (const char c : text) {
         if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > deepest && (deepest = depth) > limit) break;
-        } else if ((c == ']' || c == '}') && depth > 0) {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return deepest;
+    return false;
 }
 
 template <class F>
@@ -110,6 +105,13 @@ std::string integer_type_name() {
 }
 
 }  // namespace
+
+std::optional<json> parse_json_document(std::string_view text) {
+    if (nests_deeper_than(text, max_json_nesting)) return std::nullopt;
+    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
 
 std::string format_float_with_point(double value) { return shortest_with_point(value); }
 std::string format_float32_with_point(float value) { return shortest_with_point(value); }
@@ -175,12 +177,5 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 
 result<std::string> write_json(const json& value) { return write_any(value); }
 result<std::string> write_json(const ordered_json& value) { return write_any(value); }
-
-std::optional<json> parse_json_document(std::string_view text) {
-    if (nesting_depth(text, json_nesting_limit) > json_nesting_limit) return std::nullopt;
-    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
 
 }  // namespace quellmark

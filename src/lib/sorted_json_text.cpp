@@ -61,7 +61,7 @@ constexpr auto string_stops = [] {
 // the grammar is checked here.
 class rewriter {
   public:
-    explicit rewriter(std::string_view text) : text_(text), members_(json_nesting_limit + 1) { out_.reserve(text.size()); }
+    explicit rewriter(std::string_view text) : text_(text), members_(max_json_nesting + 1) { out_.reserve(text.size()); }
 
     std::optional<std::string> run() {
         skip_space();
@@ -258,7 +258,7 @@ class rewriter {
     }
 
     bool array(std::size_t depth) {
-        if (depth > json_nesting_limit) return false;
+        if (depth > static_cast<std::size_t>(max_json_nesting)) return false;
         if (opens_empty('[', ']')) return true;
         while (true) {
             skip_space();
@@ -274,7 +274,7 @@ class rewriter {
     // Members are written as they come; an object whose keys are not already in ascending
     // order, or repeat, is then rewritten in place.
     bool object(std::size_t depth) {
-        if (depth > json_nesting_limit) return false;
+        if (depth > static_cast<std::size_t>(max_json_nesting)) return false;
         const std::size_t start = out_.size();
         if (opens_empty('{', '}')) return true;
         // One list per depth, kept between objects so that its room is reused.

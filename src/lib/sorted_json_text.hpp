@@ -14,7 +14,7 @@ namespace quellmark {
 // UTF-8): white space between tokens dropped; the members of every object in ascending byte
 // order of their keys (as decoded, so "\u0061" sorts as "a"), a key given twice keeping its
 // last value; strings and numbers written as they came. Nothing when the text is not such a
-// document or nests arrays and objects deeper than `json_nesting_limit`.
+// document or nests arrays and objects deeper than `max_json_nesting`.
 std::optional<std::string> sorted_json_text(std::string_view text);
 
 }  // namespace quellmark

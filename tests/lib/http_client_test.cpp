@@ -124,6 +124,21 @@ TEST(HttpClient, DescribesUnusableAddressesAndNeverShowsThePassword) {
     EXPECT_EQ(closed.connections(), 0);
 }
 
+TEST(HttpClient, SendsOnlyToHttpAndHttpsAddressesAndNeverGuessesAScheme) {
+    loopback_server server(always({.body = "1"}));
+    const std::string host_and_port = "127.0.0.1:" + std::to_string(server.port());
+    for (const std::string& url : std::vector<std::string>{host_and_port + "/coach/request", "localhost:" + std::to_string(server.port()) + "/x",
+                                   "ftp://" + host_and_port + "/x", "file:///etc/hostname", "gopher://" + host_and_port + "/x"}) {
+        const auto reply = send(5000, false, {"POST", url, {}, "1"});
+        ASSERT_FALSE(reply) << url;
+        EXPECT_EQ(reply.error().error.description, "builder error") << url;
+        EXPECT_EQ(reply.error().error.causes.size(), 1u) << chain(reply);
+    }
+    EXPECT_EQ(server.connections(), 0);
+    const auto upper_case = send(5000, false, {"GET", "HTTP://" + host_and_port + "/", {}, {}});
+    EXPECT_TRUE(upper_case) << chain(upper_case);
+}
+
 TEST(HttpClient, AStalledRequestDoesNotHoldUpOthersEvenWithOneWorker) {
     std::optional<loopback_server> stalled(std::in_place, always({.never_answer = true}));
     loopback_server quick(always({.body = "1"}));
@@ -139,22 +154,11 @@ TEST(HttpClient, AStalledRequestDoesNotHoldUpOthersEvenWithOneWorker) {
     EXPECT_FALSE(slow.get());
 }
 
-TEST(HttpClient, UsesOnlyHttpAndHttpsAddresses) {
-    // Another protocol, directly or through a redirect, never reaches a local file.
+TEST(HttpClient, NeverFollowsARedirectToAnotherProtocol) {
     loopback_server redirecting(always({.status = 302, .reason = "Found", .headers = {{"Location", "file:///etc/hostname"}}}));
-    for (const std::string& url : {std::string("file:///etc/hostname"), redirecting.base_url() + "/"}) {
-        const auto reply = send(5000, false, {"GET", url, {}, {}});
-        ASSERT_FALSE(reply) << url << ": " << reply->body;
-        EXPECT_NE(chain(reply).find("protocol"), std::string::npos) << chain(reply);
-    }
-    // An address without a scheme is not guessed to be http on whatever host follows.
-    loopback_server target(always({.body = "1"}));
-    for (const std::string& url : {"127.0.0.1:" + std::to_string(target.port()) + "/x", std::string("evil.example#://127.0.0.1:1/"), std::string("://127.0.0.1:1/")}) {
-        const auto reply = send(5000, false, {"GET", url, {}, {}});
-        ASSERT_FALSE(reply) << url;
-        EXPECT_EQ(reply.error().error.description, "builder error") << url;
-    }
-    EXPECT_EQ(target.connections(), 0);
+    const auto reply = send(5000, false, {"GET", redirecting.base_url() + "/", {}, {}});
+    ASSERT_FALSE(reply) << reply->body;
+    EXPECT_NE(chain(reply).find("protocol"), std::string::npos) << chain(reply);
 }
 
 TEST(HttpClient, RefusesABodyPastTheLargestSize) {

@@ -49,17 +49,17 @@ TEST(SortedJsonText, RefusesWhatIsNotOneStrictJsonDocument) {
 }
 
 TEST(SortedJsonText, RefusesNestingPastTheLimitWithoutCrashing) {
-    const auto nested = [](std::size_t depth, char open, char close) {
+    const auto nested = [](int depth, char open, char close) {
         std::string text;
-        for (std::size_t i = 0; i < depth; ++i) text += open == '{' ? "{\"k\":" : "[";
+        for (int i = 0; i < depth; ++i) text += open == '{' ? "{\"k\":" : "[";
         text += "0";
-        for (std::size_t i = 0; i < depth; ++i) text += close;
+        for (int i = 0; i < depth; ++i) text += close;
         return text;
     };
-    EXPECT_TRUE(sorted_json_text(nested(json_nesting_limit, '[', ']')));
-    EXPECT_TRUE(sorted_json_text(nested(json_nesting_limit, '{', '}')));
-    EXPECT_FALSE(sorted_json_text(nested(json_nesting_limit + 1, '[', ']')));
-    EXPECT_FALSE(sorted_json_text(nested(json_nesting_limit + 1, '{', '}')));
+    EXPECT_TRUE(sorted_json_text(nested(max_json_nesting, '[', ']')));
+    EXPECT_TRUE(sorted_json_text(nested(max_json_nesting, '{', '}')));
+    EXPECT_FALSE(sorted_json_text(nested(max_json_nesting + 1, '[', ']')));
+    EXPECT_FALSE(sorted_json_text(nested(max_json_nesting + 1, '{', '}')));
     EXPECT_FALSE(sorted_json_text(std::string(1'000'000, '[')));
 }
 

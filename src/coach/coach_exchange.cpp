@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "coach/reason_phrases.hpp"
+#include "lib/reason_phrases.hpp"
 #include "lib/http_client.hpp"
 #include "lib/json.hpp"
 #include "lib/text.hpp"

@@ -1,6 +1,6 @@
 #include "league/fetch_json_document.hpp"
 
-#include "coach/reason_phrases.hpp"
+#include "lib/reason_phrases.hpp"
 #include "lib/sorted_json_text.hpp"
 
 namespace quellmark {

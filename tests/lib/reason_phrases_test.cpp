@@ -1,5 +1,5 @@
 // The standard reason phrases: exactly 62 codes have one.
-#include "coach/reason_phrases.hpp"
+#include "lib/reason_phrases.hpp"
 
 #include <gtest/gtest.h>
 

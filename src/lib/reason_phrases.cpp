@@ -1,5 +1,5 @@
 // The 62 status codes that have a standard reason phrase.
-#include "coach/reason_phrases.hpp"
+#include "lib/reason_phrases.hpp"
 
 #include <algorithm>
 #include <array>

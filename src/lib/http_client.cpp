@@ -11,7 +11,6 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
-#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
 
@@ -338,20 +337,38 @@ http_client& http_client::operator=(http_client&&) noexcept = default;
 
 http_client::~http_client() {
     if (!session_ || !session_->strand) return;
-    asio::post(*session_->strand, [session = std::move(session_)] { session->close(); });
+    auto& strand = *session_->strand;
+    asio::post(strand, [session = std::move(session_)] { session->close(); });
 }
 
+namespace detail {
+
+// Starts a send on the session's strand once the waiting coroutine is known. A named type
+// rather than a lambda: GCC 12 miscompiles init-captures of coroutine parameters.
+struct initiate_send {
+    std::shared_ptr<http_session> session;
+    http_request request;
+
+    template <class Handler>
+    void operator()(Handler handler) {
+        session->bind(asio::get_associated_executor(handler));
+        auto done = std::make_unique<completion<Handler>>(std::move(handler));
+        asio::post(*session->strand, start_on_strand{session, std::move(request), std::move(done)});
+    }
+
+    struct start_on_strand {
+        std::shared_ptr<http_session> session;
+        http_request request;
+        std::unique_ptr<completion_base> done;
+        void operator()() { session->start(std::move(request), std::move(done)); }
+    };
+};
+
+}  // namespace detail
+
 asio::awaitable<result<http_response, http_failure>> http_client::send(http_request request) {
-    auto session = session_;
-    session->bind(co_await asio::this_coro::executor);
-    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(detail::outcome)>(
-        [session, request = std::move(request)](auto handler) mutable {
-            auto done = std::make_unique<detail::completion<decltype(handler)>>(std::move(handler));
-            asio::post(*session->strand, [session, request = std::move(request), done = std::move(done)]() mutable {
-                session->start(std::move(request), std::move(done));
-            });
-        },
-        asio::use_awaitable);
+    return asio::async_initiate<const asio::use_awaitable_t<>&, void(detail::outcome)>(
+        detail::initiate_send{session_, std::move(request)}, asio::use_awaitable);
 }
 
 result<http_client> build_http_client(std::uint64_t timeout_ms, bool accept_self_signed) {

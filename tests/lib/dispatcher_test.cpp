@@ -1,0 +1,65 @@
+#include "lib/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include "dispatch.hpp"
+
+namespace quellmark {
+namespace {
+
+using testing::dispatch;
+
+TEST(Dispatcher, RefusesNamesThatAreNotExactlyOneOfTheSeven) {
+    runtime workers(1);
+    command_host host{workers, {}};
+    for (const char* name : {"Get_desktop_status", "get_desktop_status ", "", "plugin:window|set_title", "GET_DEMO_TOKEN"}) {
+        const auto reply = dispatch(host, name);
+        ASSERT_FALSE(reply) << name;
+        EXPECT_EQ(reply.error(), "Command " + std::string(name) + " not found");
+    }
+}
+
+TEST(Dispatcher, LeavesARefusedCallUntouched) {
+    runtime workers(1);
+    command_host host{workers, {}};
+    bool answered = false;
+    command_call call{"nope", json::object(), "main", [&](command_result) { answered = true; }};
+    EXPECT_FALSE(invoke_handler(host, call));
+    EXPECT_EQ(call.name, "nope");
+    ASSERT_TRUE(call.respond);
+    EXPECT_FALSE(answered);
+}
+
+TEST(Dispatcher, IgnoresArgumentsACommandDoesNotTake) {
+    runtime workers(2);
+    command_host host{workers, {}};
+    const auto plain = dispatch(host, "get_desktop_status");
+    const auto with_keys = dispatch(host, "get_desktop_status", json::parse(R"({"monitorIndex":-1,"request":null})"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, *with_keys);
+    EXPECT_EQ(json::parse(*plain)["platform"], "linux");
+}
+
+TEST(Dispatcher, RunsConcurrentCallsAsIndependentTasks) {
+    runtime workers(4);
+    command_host host{workers, {}};
+    std::vector<std::future<command_result>> replies;
+    for (int i = 0; i < 50; ++i)
+        replies.push_back(std::async(std::launch::async, [&host, i] { return dispatch(host, i % 2 ? "get_demo_token" : "get_desktop_status"); }));
+    for (auto& reply : replies) EXPECT_TRUE(reply.get());
+}
+
+TEST(FindArgument, NamesTheMissingKeyAndTheCommand) {
+    const json args = json::parse(R"({"monitorIndex":2})");
+    EXPECT_EQ(**find_argument(args, "capture_monitor_preview", "monitorIndex"), 2);
+    const auto missing = find_argument(json::object(), "capture_monitor_preview", "monitorIndex");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(),
+              "invalid args `monitorIndex` for command `capture_monitor_preview`: "
+              "command capture_monitor_preview missing required key monitorIndex");
+    EXPECT_EQ(invalid_args("request", "send_coach_request", "missing field `engineUrl`"),
+              "invalid args `request` for command `send_coach_request`: missing field `engineUrl`");
+}
+
+}  // namespace
+}  // namespace quellmark

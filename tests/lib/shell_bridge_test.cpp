@@ -1,0 +1,43 @@
+#include "lib/shell_bridge.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quellmark {
+namespace {
+
+TEST(BridgeKey, IsFreshAndLongEnoughNotToGuess) {
+    const std::string first = make_bridge_key(), second = make_bridge_key();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_NE(first, second);
+}
+
+TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
+    const std::string key = "k123";
+    const auto call = read_posted_call(R"({"key":"k123","cmd":"get_desktop_status","args":{"x":1}})", key);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->name, "get_desktop_status");
+    EXPECT_EQ(call->args, json::parse(R"({"x":1})"));
+    // Calls from elsewhere are dropped: wrong or missing key, not a call at all.
+    for (const char* text : {R"({"key":"other","cmd":"get_desktop_status"})", R"({"cmd":"get_desktop_status"})",
+                             R"({"key":"k123"})", "not json", R"(["k123","get_desktop_status"])"})
+        EXPECT_FALSE(read_posted_call(text, key)) << text;
+    // Arguments that are not an object arrive as an empty object.
+    EXPECT_EQ(read_posted_call(R"({"key":"k123","cmd":"c","args":[1]})", key)->args, json::object());
+}
+
+TEST(ShellRefusal, RefusesEveryPluginCommandAndPassesTheProgramsOwn) {
+    const permission_authority none;
+    EXPECT_TRUE(shell_refusal(none, "plugin:window|set_title"));
+    EXPECT_FALSE(shell_refusal(none, "get_desktop_status"));
+    EXPECT_FALSE(shell_refusal(none, "no_such_command"));
+    EXPECT_EQ(command_not_found("Get_desktop_status"), "Command Get_desktop_status not found");
+}
+
+TEST(ReplyEnvelope, CarriesTheReplyOrTheErrorText) {
+    EXPECT_EQ(reply_envelope(command_result(std::string(R"({"a":1})"))), R"({"ok":true,"value":{"a":1}})");
+    EXPECT_EQ(json::parse(reply_envelope(fail("coach request failed: \"x\"\n"))),
+              json::parse(R"({"ok":false,"error":"coach request failed: \"x\"\n"})"));
+}
+
+}  // namespace
+}  // namespace quellmark

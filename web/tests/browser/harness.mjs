@@ -1,0 +1,120 @@
+// Shared parts of the page tests: the built page served on loopback and headless Chromium to open it.
+import { createServer } from "node:http";
+import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
+import { chromium } from "playwright-core";
+
+export const DIST = resolve(fileURLToPath(new URL("../../../dist", import.meta.url)));
+export const RESULTS = resolve(fileURLToPath(new URL("../../../test-results", import.meta.url)));
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".png": "image/png",
+};
+
+// The tests open the page as built; building is a step of its own (npm run build).
+export function assertBuilt() {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error(`no built page in ${DIST}: run npm run build first`);
+}
+
+// Serves a folder on 127.0.0.1 the way the window shell does: unknown paths get the entry document.
+// Every request path is recorded, so a test can tell which files the page asked for.
+export async function serveFolder(root = DIST) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    requests.push(path);
+    let file = normalize(join(root, path));
+    if (!file.startsWith(root + sep) || !isFile(file)) file = join(root, "index.html");
+    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "cache-control": "no-store" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  return {
+    port,
+    origin: `http://127.0.0.1:${port}`,
+    requests,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+function isFile(path) {
+  try {
+    return statSync(path).isFile();
+  } catch {
+    return false;
+  }
+}
+
+// Debian's Chromium, headless. Playwright gives every launch a fresh temporary profile, and every
+// context its own storage. Extra flags (host mapping to loopback) may be added.
+export async function launchChromium(extraArgs = []) {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      ...extraArgs,
+    ],
+  });
+}
+
+// A context with a 24-hour clock, so log stamps read like 14:03:07.
+export function newContext(browser, options = {}) {
+  return browser.newContext({ viewport: { width: 1180, height: 860 }, locale: "en-GB", ...options });
+}
+
+// Opens a new page that records console messages of every kind.
+export async function openPage(context, url, { init, prepare } = {}) {
+  const page = await context.newPage();
+  if (prepare) await prepare(page);
+  const consoleMessages = [];
+  page.on("console", (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
+  page.on("pageerror", (error) => consoleMessages.push({ type: "pageerror", text: String(error) }));
+  // An init script is a function, or a function with its argument.
+  if (init) await (Array.isArray(init) ? page.addInitScript(...init) : page.addInitScript(init));
+  await page.goto(url);
+  await page.locator("main").waitFor();
+  return { page, consoleMessages };
+}
+
+// The log panel's lines as shown, newest first; without the empty-log text.
+export async function logLines(page) {
+  return page.locator(".log-feed > div:not(.muted)").allTextContents();
+}
+
+// The clock stamp at the start of every log line in a 24-hour locale.
+export const STAMPED = /^\[\d\d:\d\d:\d\d\] /;
+export const withoutStamp = (line) => line.replace(STAMPED, "");
+
+// Console messages a page must not produce.
+export const warningsOf = (messages) => messages.filter(({ type }) => ["warning", "error", "pageerror"].includes(type));
+
+// Registers hooks that serve the built page and start Chromium for one test file; the returned
+// object holds both once the hooks have run.
+export function usePageUnderTest() {
+  const handles = { server: undefined, browser: undefined };
+  before(async () => {
+    assertBuilt();
+    mkdirSync(RESULTS, { recursive: true });
+    handles.server = await serveFolder();
+    handles.browser = await launchChromium();
+  });
+  after(async () => {
+    await handles.browser?.close();
+    await handles.server?.close();
+  });
+  return handles;
+}

@@ -1,0 +1,168 @@
+// The page under a stand-in for the window shell: the same global and message handler the desktop
+// window injects, answering from a table. The real window is exercised by the desktop end-to-end tests.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { join } from "node:path";
+import { launchChromium, logLines, newContext, openPage, RESULTS, usePageUnderTest, warningsOf, withoutStamp } from "./harness.mjs";
+
+const SPEECH_MESSAGE =
+  "Native audio capture and STT are disabled in this quick desktop demo. Use typed or sample coach requests while local STT is wired in next.";
+const WEBVIEW_SUFFIX = " WebView speech fallback may still work; native STT is the next implementation step.";
+
+// Installs the shell's global and a message handler that answers each command from `replies`
+// ({ok, value} or {ok: false, error}), recording every message it is posted.
+function standInShell({ replies, speechRecognition }) {
+  Object.defineProperty(window, "__QUELLMARK_SHELL__", { value: Object.freeze({ key: "run-key" }) });
+  window.__posted = [];
+  const handler = {
+    postMessage(text) {
+      const message = JSON.parse(text);
+      window.__posted.push(message);
+      return Promise.resolve(JSON.stringify(replies[message.cmd] ?? { ok: false, error: `unknown command ${message.cmd}` }));
+    },
+  };
+  Object.defineProperty(window, "webkit", { value: { messageHandlers: { quellmark: handler } } });
+  if (!speechRecognition) {
+    delete window.SpeechRecognition;
+    delete window.webkitSpeechRecognition;
+  }
+}
+
+const DESKTOP_STATUS = {
+  ok: true,
+  value: { ok: true, platform: "windows", speech: { available: false, mode: "typed_question", message: SPEECH_MESSAGE } },
+};
+
+const under = usePageUnderTest();
+
+async function openUnderShell(path, shell, prepare) {
+  const context = await newContext(under.browser);
+  const opened = await openPage(context, under.server.origin + path, { init: [standInShell, shell], prepare });
+  return { context, ...opened };
+}
+
+const speechLines = async (page) => (await logLines(page)).filter((line) => withoutStamp(line).startsWith("desktop speech: "));
+
+describe("the page under the window shell", () => {
+  it("loads the shell bridge, asks for the desktop status once, logs one speech line and fills the demo token", async () => {
+    const { context, page, consoleMessages } = await openUnderShell("/", {
+      replies: { get_desktop_status: DESKTOP_STATUS, get_demo_token: { ok: true, value: "shipped-token" } },
+      speechRecognition: false,
+    });
+    const token = page.getByLabel("Demo Token");
+    await page.waitForFunction(() => document.querySelector('input[type="password"]').value !== "");
+    assert.equal(await token.inputValue(), "shipped-token");
+    await page.getByRole("button", { name: "Native voice not in this RAVA build" }).waitFor();
+    assert.equal(await page.getByRole("button", { name: "Native voice not in this RAVA build" }).isDisabled(), true);
+
+    const lines = await speechLines(page);
+    assert.deepEqual(
+      lines.map(withoutStamp),
+      [`desktop speech: ${SPEECH_MESSAGE}`],
+    );
+    assert.equal((await logLines(page)).length, 1);
+    const posted = await page.evaluate(() => window.__posted);
+    assert.deepEqual(
+      posted.map(({ cmd }) => cmd).sort(),
+      ["get_demo_token", "get_desktop_status"],
+    );
+    assert.ok(posted.every(({ key, args }) => key === "run-key" && JSON.stringify(args) === "{}"));
+    assert.ok(under.server.requests.some((path) => /^\/assets\/core-[\w-]{8}\.js$/.test(path)));
+    assert.ok((await page.locator(".checkbox-label").first().textContent()).startsWith("Native desktop League detection"));
+    assert.deepEqual(warningsOf(consoleMessages), []);
+    await context.close();
+  });
+
+  it("adds the web view fallback sentence where the web view can recognise speech", async () => {
+    const { context, page } = await openUnderShell("/", {
+      replies: { get_desktop_status: DESKTOP_STATUS, get_demo_token: { ok: true, value: "" } },
+      speechRecognition: true,
+    });
+    await page.getByRole("button", { name: "Start WebView speech fallback" }).waitFor();
+    assert.equal(await page.getByRole("button", { name: "Start WebView speech fallback" }).isEnabled(), true);
+    assert.deepEqual(
+      (await speechLines(page)).map(withoutStamp),
+      [`desktop speech: ${SPEECH_MESSAGE}${WEBVIEW_SUFFIX}`],
+    );
+    assert.equal(await page.getByLabel("Demo Token").inputValue(), "");
+    await context.close();
+  });
+
+  it("keeps a token given by the launch parameters and does not ask for the shipped one", async () => {
+    const { context, page } = await openUnderShell("/#demoToken=from-link", {
+      replies: { get_desktop_status: DESKTOP_STATUS, get_demo_token: { ok: true, value: "shipped-token" } },
+      speechRecognition: false,
+    });
+    await page.getByRole("button", { name: "Native voice not in this RAVA build" }).waitFor();
+    assert.equal(await page.getByLabel("Demo Token").inputValue(), "from-link");
+    assert.deepEqual(
+      (await page.evaluate(() => window.__posted)).map(({ cmd }) => cmd),
+      ["get_desktop_status"],
+    );
+    await context.close();
+  });
+
+  it("logs a refused desktop status with the shell's text and ignores a refused token", async () => {
+    const { context, page } = await openUnderShell("/", {
+      replies: {
+        get_desktop_status: { ok: false, error: "the desktop status is unavailable" },
+        get_demo_token: { ok: false, error: "no token" },
+      },
+      speechRecognition: false,
+    });
+    await page.locator(".log-feed > div:not(.muted)").first().waitFor();
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+    assert.deepEqual(
+      (await logLines(page)).map(withoutStamp),
+      ["desktop status unavailable: the desktop status is unavailable"],
+    );
+    assert.equal(await page.getByRole("button", { name: "Start hands-free local listening" }).isEnabled(), true);
+    assert.equal(await page.getByLabel("Demo Token").inputValue(), "");
+    await context.close();
+  });
+
+  it("falls back to the browser form with one console warning when the shell module cannot load", async () => {
+    const { context, page, consoleMessages } = await openUnderShell(
+      "/",
+      { replies: { get_desktop_status: DESKTOP_STATUS }, speechRecognition: false },
+      (page) => page.route(/\/assets\/core-[\w-]+\.js$/, (route) => route.abort()),
+    );
+    await page.waitForLoadState("networkidle");
+    const warnings = warningsOf(consoleMessages).filter(({ text }) => !text.startsWith("Failed to load resource"));
+    assert.equal(warnings.length, 1);
+    assert.equal(warnings[0].type, "warning");
+    assert.match(warnings[0].text, /script interface is unavailable/);
+    assert.deepEqual(await logLines(page), []);
+    assert.ok((await page.locator(".checkbox-label").first().textContent()).startsWith("Browser-first League detection"));
+    assert.equal(await page.getByRole("button", { name: "Start hands-free local listening" }).isEnabled(), true);
+    await context.close();
+  });
+});
+
+describe("host modes", () => {
+  let mapped;
+  before(async () => {
+    // The product's host names resolve to loopback, where the test server answers.
+    mapped = await launchChromium(["--host-resolver-rules=MAP quellmark.example 127.0.0.1, MAP app.quellmark.example 127.0.0.1"]);
+  });
+  after(() => mapped?.close());
+
+  it("shows the landing page on the landing host", async () => {
+    const context = await newContext(mapped);
+    const { page } = await openPage(context, `http://quellmark.example:${under.server.port}/`);
+    await page.getByRole("link", { name: "Download the desktop app" }).waitFor();
+    assert.equal(await page.locator(".hero-shell, .dashboard-wrapper").count(), 0);
+    assert.equal(await page.getByRole("link", { name: "Open the web app" }).getAttribute("href"), "https://app.quellmark.example/");
+    await page.locator(".hero-art").evaluate((img) => img.decode());
+    await page.screenshot({ path: join(RESULTS, "landing-1180x860.png") });
+    await context.close();
+  });
+
+  it("starts live detection off on the web-app host without a bridge", async () => {
+    const context = await newContext(mapped);
+    const { page } = await openPage(context, `http://app.quellmark.example:${under.server.port}/`);
+    const switches = page.locator('.checkbox-label input[type="checkbox"]');
+    assert.deepEqual(await switches.evaluateAll((boxes) => boxes.map((box) => box.checked)), [false, false, false]);
+    await context.close();
+  });
+});

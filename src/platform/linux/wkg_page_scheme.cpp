@@ -42,6 +42,10 @@ void answer_page_request(WebKitURISchemeRequest* request, gpointer table_pointer
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get())))};
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_response_set_content_type(response.get(), file->content_type.c_str());
+    // The type is also sent as a header, so the page's own requests read it as from any server.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", file->content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers over
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -29,13 +29,22 @@ void paint_background(GtkWidget* window, WebKitWebView* view, const std::array<s
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// X11 carries window icons in one property that GDK caps at 262144 values, which a 512×512
+// picture alone exceeds: the window gets smaller renderings of it, from which window managers pick.
 void set_icon(GtkWidget* window, const window_icon& icon) {
     if (icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) return;
-    // The pixels are compiled in and outlive the window: the picture only borrows them.
+    // The pixels are compiled in and outlive the window: the full-size picture only borrows them.
     handle<GdkPixbuf> picture{gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                        static_cast<int>(icon.width), static_cast<int>(icon.height),
                                                        static_cast<int>(icon.width * 4), nullptr, nullptr)};
-    gtk_window_set_icon(GTK_WINDOW(window), picture.get());
+    GList* renderings = nullptr;
+    for (const int size : {256, 128, 64, 48, 32, 16}) {
+        if (static_cast<std::uint32_t>(size) > icon.width) continue;
+        renderings = g_list_append(renderings, gdk_pixbuf_scale_simple(picture.get(), size, size, GDK_INTERP_BILINEAR));
+    }
+    if (!renderings) renderings = g_list_append(renderings, g_object_ref(picture.get()));
+    gtk_window_set_icon_list(GTK_WINDOW(window), renderings);
+    g_list_free_full(renderings, &g_object_unref);
 }
 
 bool is_zoom_key(guint key) {

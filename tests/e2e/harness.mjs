@@ -21,6 +21,17 @@ export const PAGE_ORIGIN = "quellmark://localhost";
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// The promise's value, or `late` when it takes longer than `ms` (the timer is cleared either way).
+export async function within(promise, ms, late = null) {
+  let timer;
+  const timeout = new Promise((done) => (timer = setTimeout(() => done(late), ms)));
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 // Polls `probe` until it returns something truthy; throws with `what` after `ms`.
 export async function waitFor(what, probe, ms = 15000) {
   const end = Date.now() + ms;
@@ -74,7 +85,7 @@ export async function stopChild(child, signal = "SIGTERM") {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const ended = exitOf(child);
   child.kill(signal);
-  if ((await Promise.race([ended, sleep(3000).then(() => "late")])) === "late") child.kill("SIGKILL");
+  if ((await within(ended, 3000, "late")) === "late") child.kill("SIGKILL");
   await ended;
 }
 
@@ -86,16 +97,17 @@ export function exitOf(child) {
 }
 
 // Resolves with the exit, or with null when the child is still running after `ms`.
-export async function exitWithin(child, ms) {
-  return Promise.race([exitOf(child), sleep(ms).then(() => null)]);
+export function exitWithin(child, ms) {
+  return within(exitOf(child), ms);
 }
 
 // The real program as this test's own child, its standard error collected. With `inspectorPort`
-// it is started for automation, reachable by `WebDriver.attach`.
-export function startProgram({ env, inspectorPort, args = [] }) {
+// it is started for automation, reachable by `WebDriver.attach`. `env` adds to this process's
+// environment, or replaces it with `inherit` false.
+export function startProgram({ env, inspectorPort, args = [], inherit = true }) {
   const automation = inspectorPort ? { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` } : {};
   const child = spawn(PROGRAM, inspectorPort ? ["--automation", ...args] : args, {
-    env: { ...process.env, ...env, ...automation },
+    env: { ...(inherit ? process.env : {}), ...env, ...automation },
     stdio: ["ignore", "ignore", "pipe"],
   });
   child.stderrText = "";

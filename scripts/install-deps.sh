@@ -9,6 +9,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev
   libcurl4-openssl-dev nlohmann-json3-dev libasio-dev libbrotli-dev
   libpng-dev libspng-dev libx11-dev libxrandr-dev libxext-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick

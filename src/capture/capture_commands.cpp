@@ -1,9 +1,121 @@
-// Screen capture commands (being built).
+// The screen capture commands: a whole monitor for the region picker, and the minimap crop
+// that coach requests carry.
+#include <chrono>
+
+#include "capture/capture_replies.hpp"
+#include "capture/captured_at.hpp"
+#include "capture/crop.hpp"
+#include "capture/minimap_region.hpp"
+#include "capture/png_encode.hpp"
+#include "capture/screen.hpp"
+#include "lib/base64.hpp"
 #include "lib/commands.hpp"
+#include "lib/dispatcher.hpp"
 
 namespace quellmark {
+namespace {
 
-asio::awaitable<command_result> capture_monitor_preview(call_context) { co_return fail("capture_monitor_preview is not available yet"); }
-asio::awaitable<command_result> capture_minimap(call_context) { co_return fail("capture_minimap is not available yet"); }
+constexpr std::string_view preview_command = "capture_monitor_preview";
+constexpr std::string_view monitor_index_key = "monitorIndex";
+
+constexpr std::string_view enumerate_failed = "failed to enumerate monitors: ";
+constexpr std::string_view preview_capture_failed = "failed to capture monitor preview: ";
+constexpr std::string_view preview_encode_failed = "failed to encode monitor preview PNG: ";
+constexpr std::string_view minimap_capture_failed = "failed to capture monitor for minimap crop: ";
+constexpr std::string_view minimap_encode_failed = "failed to encode minimap PNG: ";
+constexpr std::string_view timestamp_failed = "failed to timestamp minimap capture: ";
+
+std::string with_cause(std::string_view text, std::string_view cause) { return std::string(text).append(cause); }
+
+std::string preview_monitor_missing(std::uint64_t index) {
+    return "monitor " + std::to_string(index) + " is not available; try another monitor number";
+}
+
+std::string minimap_monitor_missing(std::uint64_t index) {
+    return "monitor " + std::to_string(index) + " is not available; recalibrate minimap region";
+}
+
+result<std::uint64_t> read_monitor_index_argument(const json& args) {
+    const auto argument = find_argument(args, preview_command, monitor_index_key);
+    if (!argument) return fail(argument.error());
+    auto index = read_json_integer<std::uint64_t>(**argument);
+    if (!index) return fail(invalid_args(monitor_index_key, preview_command, index.error()));
+    return index;
+}
+
+// The monitor list, or the listing's failure; a host without a screen has none to list.
+result<std::vector<monitor>> list_monitors(screen* display) {
+    if (display == nullptr) return fail(with_cause(enumerate_failed, "no screen capture on this platform"));
+    auto monitors = display->list_monitors();
+    if (!monitors) return fail(with_cause(enumerate_failed, monitors.error()));
+    return monitors;
+}
+
+command_result monitor_preview_body(const json& args, screen* display) {
+    const auto index = read_monitor_index_argument(args);
+    if (!index) return fail(index.error());
+    const auto monitors = list_monitors(display);
+    if (!monitors) return fail(monitors.error());
+    if (*index >= monitors->size()) return fail(preview_monitor_missing(*index));
+    const monitor& chosen = (*monitors)[*index];
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    result<std::vector<std::uint8_t>> png = std::vector<std::uint8_t>{};
+    {
+        // The whole picture goes as soon as its PNG is written.
+        const auto picture = display->capture_monitor(chosen);
+        if (!picture) return fail(with_cause(preview_capture_failed, picture.error()));
+        width = picture->width;
+        height = picture->height;
+        png = encode_png(*picture);
+    }
+    if (!png) return fail(with_cause(preview_encode_failed, png.error()));
+    const std::string image = base64_encode(*png);
+    return serialize_monitor_preview({image, *index, width, height, chosen.scale_factor});
+}
+
+command_result minimap_body(const json& args, screen* display) {
+    const auto region = read_region_argument(args);
+    if (!region) return fail(region.error());
+    // Before any access to the screen: an oversized region never causes a capture.
+    if (const auto valid = validate_minimap_region(*region); !valid) return fail(valid.error());
+    const auto monitors = list_monitors(display);
+    if (!monitors) return fail(monitors.error());
+    if (region->monitor_index >= monitors->size()) return fail(minimap_monitor_missing(region->monitor_index));
+
+    crop_rectangle rectangle;
+    rgba_picture crop;
+    {
+        const auto picture = display->capture_monitor((*monitors)[region->monitor_index]);
+        if (!picture) return fail(with_cause(minimap_capture_failed, picture.error()));
+        rectangle = clamp_region(*region, picture->width, picture->height);
+        crop = copy_rectangle(*picture, rectangle);
+    }
+    const auto png = encode_png(crop);
+    if (!png) return fail(with_cause(minimap_encode_failed, png.error()));
+    // Taken once the crop is encoded: the time at which the picture was ready.
+    const auto captured_at = format_captured_at(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+    if (!captured_at) return fail(with_cause(timestamp_failed, captured_at.error()));
+    const std::string image = base64_encode(*png);
+
+    minimap_region written = *region;
+    written.x = static_cast<std::int32_t>(rectangle.x);
+    written.y = static_cast<std::int32_t>(rectangle.y);
+    written.width = rectangle.width;
+    written.height = rectangle.height;
+    return serialize_minimap_vision({image, *captured_at, written});
+}
+
+}  // namespace
+
+// Every step runs synchronously on the task's worker thread; the commands await nothing.
+asio::awaitable<command_result> capture_monitor_preview(call_context call) {
+    co_return monitor_preview_body(call.args, call.platform.display.get());
+}
+
+asio::awaitable<command_result> capture_minimap(call_context call) {
+    co_return minimap_body(call.args, call.platform.display.get());
+}
 
 }  // namespace quellmark

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace quellmark {
 namespace {
@@ -43,9 +45,8 @@ result<std::string> write_any(const J& value) {
     }
 }
 
-}  // namespace
-
-std::string format_float_with_point(double value) {
+template <class F>
+std::string shortest_with_point(F value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     // The shortest digits that read back as the same double, then written out positionally:
@@ -75,6 +76,48 @@ std::string format_float_with_point(double value) {
     return text;
 }
 
+// The reader's name of an integer type: "i32", "u64"...
+template <class T>
+std::string integer_type_name() {
+    return (std::is_signed_v<T> ? "i" : "u") + std::to_string(sizeof(T) * 8);
+}
+
+}  // namespace
+
+std::string format_float_with_point(double value) { return shortest_with_point(value); }
+std::string format_float32_with_point(float value) { return shortest_with_point(value); }
+
+template <class T>
+result<T> read_json_integer(const json& value) {
+    const std::string expected = integer_type_name<T>();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return fail(invalid_value(value, expected));
+        return static_cast<T>(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        const bool fits = std::is_signed_v<T>
+            ? number >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                  number <= static_cast<std::int64_t>(std::numeric_limits<T>::max())
+            : number >= 0 && static_cast<std::uint64_t>(number) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        if (!fits) return fail(invalid_value(value, expected));
+        return static_cast<T>(number);
+    }
+    return fail(invalid_type(value, expected));
+}
+
+template result<std::int32_t> read_json_integer(const json&);
+template result<std::int64_t> read_json_integer(const json&);
+template result<std::uint16_t> read_json_integer(const json&);
+template result<std::uint32_t> read_json_integer(const json&);
+template result<std::uint64_t> read_json_integer(const json&);
+
+result<double> read_json_double(const json& value) {
+    if (!value.is_number()) return fail(invalid_type(value, "f64"));
+    return value.get<double>();
+}
+
 std::string describe_json_value(const json& value) {
     switch (value.type()) {
         case json::value_t::null: return "null";
@@ -91,6 +134,10 @@ std::string describe_json_value(const json& value) {
 
 std::string invalid_type(const json& found, std::string_view expected) {
     return "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const json& found, std::string_view expected) {
+    return "invalid value: " + describe_json_value(found) + ", expected " + std::string(expected);
 }
 
 std::string missing_field(std::string_view field) { return "missing field `" + std::string(field) + "`"; }

@@ -1,0 +1,363 @@
+// Uses XCB rather than Xlib: Xlib reports protocol and connection errors through process-wide
+// handlers whose default ends the process, and in the program GTK owns those handlers on the
+// main thread. XCB hands every error back to the request that caused it, per connection, so a
+// capture on a worker thread fails alone and cleanly.
+#include "platform/linux/x11_screen.hpp"
+
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace quellmark {
+namespace {
+
+struct connection_close {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using connection_handle = std::unique_ptr<xcb_connection_t, connection_close>;
+
+struct c_free {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <class T>
+using reply_handle = std::unique_ptr<T, c_free>;
+
+struct display_connection {
+    connection_handle connection;
+    xcb_screen_t* screen = nullptr;  // owned by the connection's setup
+};
+
+std::string connection_error_text(int code) {
+    switch (code) {
+        case XCB_CONN_ERROR: return "the connection failed or was lost";
+        case XCB_CONN_CLOSED_EXT_NOTSUPPORTED: return "an extension the connection needs is not supported";
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "out of memory";
+        case XCB_CONN_CLOSED_REQ_LEN_EXCEED: return "a request was longer than the server accepts";
+        case XCB_CONN_CLOSED_PARSE_ERR: return "the display name could not be parsed";
+        case XCB_CONN_CLOSED_INVALID_SCREEN: return "the display has no such screen";
+        default: return "connection error " + std::to_string(code);
+    }
+}
+
+std::string x_error_text(std::string_view request, const xcb_generic_error_t* error) {
+    static constexpr std::string_view names[] = {
+        "", "BadRequest", "BadValue", "BadWindow", "BadPixmap", "BadAtom", "BadCursor", "BadFont", "BadMatch",
+        "BadDrawable", "BadAccess", "BadAlloc", "BadColor", "BadGC", "BadIDChoice", "BadName", "BadLength",
+        "BadImplementation"};
+    std::string text = "the X server refused ";
+    text.append(request).append(": ");
+    if (error->error_code < std::size(names) && error->error_code != 0) {
+        text.append(names[error->error_code]);
+    } else {
+        text.append("error ").append(std::to_string(error->error_code));
+    }
+    return text;
+}
+
+// The text for a reply that did not come: the server's error, or the lost connection.
+std::string missing_reply_text(xcb_connection_t* connection, std::string_view request, xcb_generic_error_t* error) {
+    if (error != nullptr) {
+        const reply_handle<xcb_generic_error_t> owned(error);
+        return x_error_text(request, error);
+    }
+    return "no reply to " + std::string(request) + ": " + connection_error_text(xcb_connection_has_error(connection));
+}
+
+result<display_connection> open_display(const std::string& name) {
+    int screen_number = 0;
+    connection_handle connection(xcb_connect(name.empty() ? nullptr : name.c_str(), &screen_number));
+    const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+    if (const int code = xcb_connection_has_error(connection.get()); code != 0) {
+        if (shown == nullptr || *shown == '\0') return fail("cannot open the X display: DISPLAY is not set");
+        return fail("cannot open the X display \"" + std::string(shown) + "\": " + connection_error_text(code));
+    }
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screen_number && roots.rem != 0; ++i) xcb_screen_next(&roots);
+    if (roots.rem == 0) return fail("the X display has no screen " + std::to_string(screen_number));
+    return display_connection{std::move(connection), roots.data};
+}
+
+// The X server's DPI setting (the Xft.dpi resource) over 96; 1.0 when unset or unreadable.
+float scale_factor_from_resources(std::string_view resources) {
+    while (!resources.empty()) {
+        const auto end = resources.find('\n');
+        std::string_view line = resources.substr(0, end);
+        resources = end == std::string_view::npos ? std::string_view{} : resources.substr(end + 1);
+        constexpr std::string_view key = "Xft.dpi";
+        if (!line.starts_with(key)) continue;
+        line.remove_prefix(key.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() != ':') continue;
+        line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        float dpi = 0;
+        const auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), dpi);
+        if (ec == std::errc{} && dpi > 0 && std::isfinite(dpi)) return dpi / 96.0f;
+    }
+    return 1.0f;
+}
+
+struct pixel_format {
+    unsigned bits_per_pixel = 0;
+    unsigned scanline_pad = 0;
+    bool lsb_first = true;
+    std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
+};
+
+result<pixel_format> find_pixel_format(const display_connection& display, std::uint8_t depth, xcb_visualid_t visual) {
+    pixel_format format;
+    const xcb_setup_t* setup = xcb_get_setup(display.connection.get());
+    format.lsb_first = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
+        if (formats.data->depth != depth) continue;
+        format.bits_per_pixel = formats.data->bits_per_pixel;
+        format.scanline_pad = formats.data->scanline_pad;
+    }
+    for (auto depths = xcb_screen_allowed_depths_iterator(display.screen); depths.rem != 0; xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem != 0; xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id != visual) continue;
+            format.red_mask = visuals.data->red_mask;
+            format.green_mask = visuals.data->green_mask;
+            format.blue_mask = visuals.data->blue_mask;
+        }
+    }
+    const unsigned bpp = format.bits_per_pixel;
+    if ((bpp != 16 && bpp != 24 && bpp != 32) || format.scanline_pad == 0 || format.red_mask == 0 ||
+        format.green_mask == 0 || format.blue_mask == 0) {
+        return fail("unsupported pixel format: depth " + std::to_string(depth) + ", " + std::to_string(bpp) +
+                    " bits per pixel");
+    }
+    return format;
+}
+
+std::size_t row_stride(const pixel_format& format, std::uint32_t width) {
+    const std::size_t bits = std::size_t{width} * format.bits_per_pixel;
+    return (bits + format.scanline_pad - 1) / format.scanline_pad * format.scanline_pad / 8;
+}
+
+// One colour channel of a pixel value scaled to 8 bits.
+struct channel {
+    explicit channel(std::uint32_t mask)
+        : mask(mask), shift(std::countr_zero(mask)), bits(std::popcount(mask)), largest((mask >> shift)) {}
+    std::uint8_t operator()(std::uint32_t pixel) const {
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+        return static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
+    }
+    std::uint32_t mask;
+    int shift;
+    int bits;
+    std::uint32_t largest;
+};
+
+// The server's image (rows padded to the scanline unit) as RGBA with opaque alpha.
+rgba_picture to_rgba(const std::uint8_t* data, const pixel_format& format, std::uint32_t width, std::uint32_t height) {
+    rgba_picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    const std::size_t stride = row_stride(format, width);
+    std::uint8_t* out = picture.pixels.data();
+    const bool common = std::endian::native == std::endian::little && format.bits_per_pixel == 32 &&
+                        format.lsb_first && format.red_mask == 0xff0000 &&
+                        format.green_mask == 0xff00 && format.blue_mask == 0xff;
+    if (common) {
+        // 0x00RRGGBB little-endian words: the case of every usual 24- and 32-bit server. Whole
+        // words keep this near a copy's speed.
+        for (std::uint32_t row = 0; row < height; ++row) {
+            const std::uint8_t* in = data + row * stride;
+            for (std::uint32_t column = 0; column < width; ++column, in += 4, out += 4) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, in, 4);
+                const std::uint32_t rgba = (pixel >> 16 & 0xff) | (pixel & 0xff00) | (pixel & 0xff) << 16 | 0xff000000u;
+                std::memcpy(out, &rgba, 4);
+            }
+        }
+        return picture;
+    }
+    const channel red(format.red_mask), green(format.green_mask), blue(format.blue_mask);
+    const unsigned bytes_per_pixel = format.bits_per_pixel / 8;
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint8_t* in = data + row * stride;
+        for (std::uint32_t column = 0; column < width; ++column, in += bytes_per_pixel, out += 4) {
+            std::uint32_t pixel = 0;
+            for (unsigned i = 0; i < bytes_per_pixel; ++i) {
+                const unsigned byte = format.lsb_first ? i : bytes_per_pixel - 1 - i;
+                pixel |= std::uint32_t{in[byte]} << (8 * i);
+            }
+            out[0] = red(pixel);
+            out[1] = green(pixel);
+            out[2] = blue(pixel);
+            out[3] = 0xff;
+        }
+    }
+    return picture;
+}
+
+// A System V shared memory segment mapped here and attached to the server for one read.
+class shared_segment {
+  public:
+    shared_segment(xcb_connection_t* connection, std::size_t size) : connection_(connection), size_(size) {
+        id_ = shmget(IPC_PRIVATE, size == 0 ? 1 : size, IPC_CREAT | 0600);
+        if (id_ == -1) return;
+        void* address = shmat(id_, nullptr, 0);
+        if (address != reinterpret_cast<void*>(-1)) address_ = static_cast<std::uint8_t*>(address);
+        if (address_ != nullptr) {
+            segment_ = xcb_generate_id(connection_);
+            // The server cannot attach a segment of another machine or another IPC namespace;
+            // that refusal comes back here and the caller reads the plain way.
+            xcb_generic_error_t* error = xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_, id_, 0));
+            attached_ = error == nullptr;
+            std::free(error);
+        }
+        // Marked for removal at once: the segment goes when the last side detaches, even if
+        // this process dies first.
+        shmctl(id_, IPC_RMID, nullptr);
+    }
+    ~shared_segment() {
+        if (attached_) xcb_shm_detach(connection_, segment_);
+        if (address_ != nullptr) shmdt(address_);
+    }
+    shared_segment(const shared_segment&) = delete;
+    shared_segment& operator=(const shared_segment&) = delete;
+
+    bool usable() const { return attached_; }
+    xcb_shm_seg_t segment() const { return segment_; }
+    std::size_t size() const { return size_; }
+    const std::uint8_t* data() const { return address_; }
+
+  private:
+    xcb_connection_t* connection_;
+    std::size_t size_;
+    int id_ = -1;
+    std::uint8_t* address_ = nullptr;
+    xcb_shm_seg_t segment_ = 0;
+    bool attached_ = false;
+};
+
+bool server_offers_shared_memory(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    return extension != nullptr && extension->present;
+}
+
+// Reads through shared memory: nothing when the server cannot use a segment of ours.
+std::optional<result<rgba_picture>> read_shared(const display_connection& display, const monitor& which) {
+    xcb_connection_t* connection = display.connection.get();
+    if (!server_offers_shared_memory(connection)) return std::nullopt;
+    // The root window's own pixel format; a segment sized for it holds the image the server writes.
+    auto format = find_pixel_format(display, display.screen->root_depth, display.screen->root_visual);
+    if (!format) return result<rgba_picture>(fail(std::move(format).error()));
+    const shared_segment segment(connection, row_stride(*format, which.width) * which.height);
+    if (!segment.usable()) return std::nullopt;
+    xcb_generic_error_t* error = nullptr;
+    const reply_handle<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        connection,
+        xcb_shm_get_image(connection, display.screen->root, static_cast<std::int16_t>(which.x),
+                          static_cast<std::int16_t>(which.y), static_cast<std::uint16_t>(which.width),
+                          static_cast<std::uint16_t>(which.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment.segment(), 0),
+        &error));
+    if (!reply) return result<rgba_picture>(fail(missing_reply_text(connection, "the shared image read", error)));
+#ifdef MADV_POPULATE_READ
+    // Maps the whole segment in one step instead of one page fault per page read.
+    madvise(const_cast<std::uint8_t*>(segment.data()), segment.size(), MADV_POPULATE_READ);
+#endif
+    return result<rgba_picture>(to_rgba(segment.data(), *format, which.width, which.height));
+}
+
+result<rgba_picture> read_plain(const display_connection& display, const monitor& which) {
+    xcb_connection_t* connection = display.connection.get();
+    xcb_generic_error_t* error = nullptr;
+    const reply_handle<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.screen->root, static_cast<std::int16_t>(which.x),
+                      static_cast<std::int16_t>(which.y), static_cast<std::uint16_t>(which.width),
+                      static_cast<std::uint16_t>(which.height), ~0u),
+        &error));
+    if (!reply) return fail(missing_reply_text(connection, "the image read", error));
+    auto format = find_pixel_format(display, reply->depth, reply->visual);
+    if (!format) return fail(std::move(format).error());
+    const auto length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
+    if (length < row_stride(*format, which.width) * which.height) return fail("the X server sent a short image");
+    return to_rgba(xcb_get_image_data(reply.get()), *format, which.width, which.height);
+}
+
+class x11_screen final : public screen {
+  public:
+    explicit x11_screen(std::string display_name) : display_name_(std::move(display_name)) {}
+
+    result<std::vector<monitor>> list_monitors() override {
+        auto display = open_display(display_name_);
+        if (!display) return fail(std::move(display).error());
+        xcb_connection_t* connection = display->connection.get();
+        const xcb_window_t root = display->screen->root;
+
+        // Both questions go out before either answer is awaited.
+        const auto resources_cookie =
+            xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+        std::optional<xcb_randr_query_version_cookie_t> version_cookie;
+        if (randr != nullptr && randr->present) version_cookie = xcb_randr_query_version(connection, 1, 5);
+
+        float scale_factor = 1.0f;
+        if (const reply_handle<xcb_get_property_reply_t> resources(xcb_get_property_reply(connection, resources_cookie, nullptr));
+            resources) {
+            const auto* text = static_cast<const char*>(xcb_get_property_value(resources.get()));
+            scale_factor = scale_factor_from_resources(
+                std::string_view(text, static_cast<std::size_t>(xcb_get_property_value_length(resources.get()))));
+        }
+
+        bool has_monitor_list = false;
+        if (version_cookie) {
+            const reply_handle<xcb_randr_query_version_reply_t> version(
+                xcb_randr_query_version_reply(connection, *version_cookie, nullptr));
+            has_monitor_list = version && (version->major_version > 1 || version->minor_version >= 5);
+        }
+        std::vector<monitor> monitors;
+        if (!has_monitor_list) {
+            // A server without RandR 1.5 has no monitor list: its one screen is the one monitor.
+            monitors.push_back({0, 0, display->screen->width_in_pixels, display->screen->height_in_pixels, scale_factor});
+            return monitors;
+        }
+        xcb_generic_error_t* error = nullptr;
+        const reply_handle<xcb_randr_get_monitors_reply_t> reply(
+            xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), &error));
+        if (!reply) return fail(missing_reply_text(connection, "the monitor list", error));
+        // The server's own order: stable for as long as the monitor layout stays the same.
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem != 0;
+             xcb_randr_monitor_info_next(&it)) {
+            monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height, scale_factor});
+        }
+        return monitors;
+    }
+
+    result<rgba_picture> capture_monitor(const monitor& which) override {
+        if (which.width == 0 || which.height == 0) return rgba_picture{which.width, which.height, {}};
+        if (which.width > 0xffff || which.height > 0xffff) return fail("the monitor is larger than an X image can be");
+        auto display = open_display(display_name_);
+        if (!display) return fail(std::move(display).error());
+        if (auto shared = read_shared(*display, which)) return std::move(*shared);
+        return read_plain(*display, which);
+    }
+
+  private:
+    std::string display_name_;
+};
+
+}  // namespace
+
+std::shared_ptr<screen> make_x11_screen(std::string display_name) {
+    return std::make_shared<x11_screen>(std::move(display_name));
+}
+
+}  // namespace quellmark

@@ -1,12 +1,13 @@
 // Test helper: closes the top-level window with the given title the way a window manager does
 // (a WM_DELETE_WINDOW message), or destroys it outright with --destroy.
 //   close-window TITLE [--destroy]      exit 0 when a window was found and asked, 1 otherwise
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "e2e/wm_close.hpp"
 
 namespace {
 
@@ -41,14 +42,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[2], "--destroy") == 0) {
         XDestroyWindow(display, window);
     } else {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
+        quellmark::testing::send_close_request(display, window);
     }
     XCloseDisplay(display);
     return 0;

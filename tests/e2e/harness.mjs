@@ -164,11 +164,11 @@ export class WebDriver {
     return { driver, base };
   }
 
-  // Lets the driver start the program itself, as a browser binary.
-  static async launch(display, env = {}) {
+  // Lets the driver start the program (or another WebKitGTK binary) itself, as a browser.
+  static async launch(display, env = {}, binary = PROGRAM, args = ["--automation"]) {
     const { driver, base } = await WebDriver.#startDriver(display, env, []);
     const session = new WebDriver(driver, base);
-    await session.#open({ "webkitgtk:browserOptions": { binary: PROGRAM, args: ["--automation"] } });
+    await session.#open({ "webkitgtk:browserOptions": { binary, args } });
     return session;
   }
 

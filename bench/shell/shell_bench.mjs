@@ -2,7 +2,7 @@
 // (same web view settings) on a private Xvfb, all figures from this one run.
 //   start-up: exec → first painted frame, and the summed PSS of the process tree 1 s after it,
 //             from paint_probe (X events, no hook in either program), medians of ROUNDS launches;
-//   bridge:   1000 sequential calls and batches of 100 in flight, timed inside the page through
+//   bridge:   1000 sequential calls and 50 batches of 100 in flight, timed inside the page through
 //             WebKitWebDriver: the page's `invoke` of `get_desktop_status` against the floor's
 //             echo handler (the bare WebKit message round trip).
 //   node bench/shell/shell_bench.mjs BUILD-DIR [ROUNDS]
@@ -55,14 +55,10 @@ try {
     let start = performance.now();
     for (let i = 0; i < sequential; ++i) await call();
     const sequentialMs = (performance.now() - start) / sequential;
-    const batchMs = [];
-    for (let b = 0; b < batches; ++b) {
-      start = performance.now();
-      await Promise.all(Array.from({ length: batchSize }, call));
-      batchMs.push(performance.now() - start);
-    }
-    batchMs.sort((x, y) => x - y);
-    return { sequentialMs, batchMs: batchMs[Math.floor(batches / 2)] };
+    // The page's clock is coarse (WebKit rounds it), so batches are timed together.
+    start = performance.now();
+    for (let b = 0; b < batches; ++b) await Promise.all(Array.from({ length: batchSize }, call));
+    return { sequentialMs, batchMs: (performance.now() - start) / batches };
   `;
   const callers = {
     floor: `const handler = window.webkit.messageHandlers.floor;
@@ -71,13 +67,13 @@ try {
       const call = () => invoke("get_desktop_status");`,
   };
   const bridge = { floor: [], program: [] };
-  for (let round = 0; round < 2; ++round) {
+  for (let round = 0; round < 3; ++round) {
     for (const name of ["floor", "program"]) {
       const session = await WebDriver.launch(xvfb.display, home.env, name === "floor" ? floor : program, ["--automation"]);
       try {
         if (name === "program")
           await session.evaluate(`while (!document.querySelector("#root")?.children.length) await new Promise((r) => setTimeout(r, 20));`);
-        bridge[name].push(await session.evaluate(callers[name] + BRIDGE, 1000, 20, 100));
+        bridge[name].push(await session.evaluate(callers[name] + BRIDGE, 1000, 50, 100));
       } finally {
         await session.quit();
       }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "lib/shell_bridge.hpp"
 #include "platform/linux/wkg_handle.hpp"
@@ -31,18 +32,45 @@ struct delivery {
     std::string envelope;  // empty when the reply is only released
 };
 
-// Runs `delivery` on the main thread (at once when called there); the WebKit and JSC handles
-// are released there too.
+// Replies on their way to the main thread, where the WebKit and JSC handles are used and
+// released. However many arrive while the main loop is busy, it is woken once and answers them
+// all in one go: with many calls in flight, a wake-up per reply would cost more than the replies.
+class reply_mailbox {
+  public:
+    // Any thread; runs at once when called on the main thread while it runs the loop.
+    void post(delivery item) {
+        bool wake;
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(item));
+            wake = !scheduled_;
+            scheduled_ = true;
+        }
+        if (wake) g_main_context_invoke(nullptr, &reply_mailbox::deliver_all, this);
+    }
+
+  private:
+    static gboolean deliver_all(gpointer mailbox_pointer) {
+        auto& mailbox = *static_cast<reply_mailbox*>(mailbox_pointer);
+        std::vector<delivery> batch;
+        {
+            std::lock_guard lock(mailbox.mutex_);
+            batch.swap(mailbox.pending_);
+            mailbox.scheduled_ = false;
+        }
+        for (const auto& item : batch)
+            if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
+        return G_SOURCE_REMOVE;
+    }
+
+    std::mutex mutex_;
+    std::vector<delivery> pending_;
+    bool scheduled_ = false;
+};
+
 void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelope) {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer pointer) -> gboolean {
-            const auto& job = *static_cast<delivery*>(pointer);
-            if (!job.envelope.empty()) return_envelope(*job.target, job.envelope);
-            return G_SOURCE_REMOVE;
-        },
-        new delivery{std::move(target), std::move(envelope)},
-        [](gpointer pointer) { delete static_cast<delivery*>(pointer); });
+    static reply_mailbox mailbox;  // lives until the process ends
+    mailbox.post(delivery{std::move(target), std::move(envelope)});
 }
 
 // What a call's responder holds: settles the promise the first time it is asked, from any thread.

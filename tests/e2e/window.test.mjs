@@ -47,8 +47,10 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     home?.remove();
   });
 
-  it("opens the embedded entry page on the shell's own origin", async () => {
+  it("opens the embedded entry page on the shell's own origin, a secure context", async () => {
     assert.equal(await session.url(), `${PAGE_ORIGIN}/index.html`);
+    // The clipboard and the microphone are offered to secure contexts only.
+    assert.equal(await session.evaluate("return window.isSecureContext"), true);
     const heading = await session.evaluate(`
       const end = Date.now() + 10000;
       while (!document.querySelector("#root")?.children.length && Date.now() < end) await new Promise((r) => setTimeout(r, 50));

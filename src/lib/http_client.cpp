@@ -5,8 +5,10 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include <asio/bind_executor.hpp>
+#include <asio/defer.hpp>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -22,6 +24,9 @@ using outcome = result<http_response, http_failure>;
 
 // Type-erased one-shot completion of a send; hands the outcome to the waiting coroutine on
 // that coroutine's own executor, never inline, so the session is left before it resumes.
+// Hand-offs inside the runtime are deferred rather than posted: the worker that queues one runs
+// it as soon as its current handler returns, instead of waking an idle worker (each such wake
+// made a loopback request markedly slower).
 struct completion_base {
     virtual ~completion_base() = default;
     virtual void complete(outcome o) = 0;
@@ -32,7 +37,7 @@ struct completion final : completion_base {
     explicit completion(Handler h) : handler(std::move(h)) {}
     void complete(outcome o) override {
         auto executor = asio::get_associated_executor(handler);
-        asio::post(executor, [h = std::move(handler), o = std::move(o)]() mutable { std::move(h)(std::move(o)); });
+        asio::defer(executor, [h = std::move(handler), o = std::move(o)]() mutable { std::move(h)(std::move(o)); });
     }
     Handler handler;
 };
@@ -78,6 +83,21 @@ std::string shown_url(const char* url) {
     return shown;
 }
 
+// Nothing when the address names http or https; otherwise why it cannot be sent. libcurl would
+// guess "http" for an address without a scheme and would speak a dozen other protocols.
+std::optional<std::string> unusable_address(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed) return "out of memory";
+    if (const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK)
+        return curl_url_strerror(code);
+    char* scheme = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
+    const bool allowed = scheme && (std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
+    curl_free(scheme);
+    if (!allowed) return "URL scheme is not allowed";
+    return std::nullopt;
+}
+
 http_failure failure_of(transfer& t, CURLcode code) {
     http_failure failure;
     failure.head_received = t.head_received;
@@ -85,9 +105,9 @@ http_failure failure_of(transfer& t, CURLcode code) {
     curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
     const std::string for_url = " for url (" + shown_url(effective) + ")";
     if (t.head_received) {
-        failure.error.description = "error decoding response body";
+        failure.error.description = body_decoding_error;
     } else if (code == CURLE_URL_MALFORMAT) {
-        failure.error.description = "builder error";
+        failure.error.description = builder_error;
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
         failure.error.description = "error following redirect" + for_url;
     } else {
@@ -126,11 +146,13 @@ struct http_session : std::enable_shared_from_this<http_session> {
     void start(http_request request, std::unique_ptr<completion_base> done) {
         auto t = std::make_unique<transfer>();
         t->done = std::move(done);
+        if (auto reason = unusable_address(request.url))
+            return t->done->complete(unexpected(http_failure{{std::string(builder_error), {std::move(*reason)}}, false}));
         t->easy = curl_easy_init();
-        if (!t->easy) return t->done->complete(unexpected(http_failure{{"builder error", {"out of memory"}}, false}));
+        if (!t->easy) return t->done->complete(unexpected(http_failure{{std::string(builder_error), {"out of memory"}}, false}));
         for (const auto& [name, value] : request.headers) {
             if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
-                return t->done->complete(unexpected(http_failure{{"builder error", {"invalid HTTP header"}}, false}));
+                return t->done->complete(unexpected(http_failure{{std::string(builder_error), {"invalid HTTP header"}}, false}));
             // "Name;" is curl's form for a header whose value is empty.
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
             t->headers = curl_slist_append(t->headers, line.c_str());
@@ -151,6 +173,8 @@ struct http_session : std::enable_shared_from_this<http_session> {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &http_session::on_body);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -168,7 +192,7 @@ struct http_session : std::enable_shared_from_this<http_session> {
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             auto failed = std::move(transfers[e]);
             transfers.erase(e);
-            failed->done->complete(unexpected(http_failure{{"builder error", {"could not start the request"}}, false}));
+            failed->done->complete(unexpected(http_failure{{std::string(builder_error), {"could not start the request"}}, false}));
         }
     }
 
@@ -255,19 +279,41 @@ struct http_session : std::enable_shared_from_this<http_session> {
         return 0;
     }
 
+    // curl moves its timer several times per transfer. Moving or cancelling an asio timer
+    // rearms the reactor's timer and queues the aborted wait, so the wait is kept while it is
+    // early enough and the deadline is checked when it fires.
     static int on_timer(CURLM*, long timeout_ms, void* self_pointer) {
         auto* self = static_cast<http_session*>(self_pointer);
         if (!self->timer) return 0;  // only while the session is torn down unbound
         if (timeout_ms < 0) {
-            self->timer->cancel();
+            self->deadline.reset();
             return 0;
         }
-        self->timer->expires_after(std::chrono::milliseconds(timeout_ms));
-        self->timer->async_wait(asio::bind_executor(*self->strand, [weak = self->weak_from_this()](std::error_code ec) {
-            if (ec) return;
-            if (auto session = weak.lock()) session->act(CURL_SOCKET_TIMEOUT, 0);
-        }));
+        if (timeout_ms == 0) {
+            // curl may not be called back from inside its own callback.
+            self->deadline.reset();
+            asio::defer(*self->strand, [weak = self->weak_from_this()] {
+                if (auto session = weak.lock()) session->act(CURL_SOCKET_TIMEOUT, 0);
+            });
+            return 0;
+        }
+        self->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        if (!self->timer_waiting || self->timer->expiry() > *self->deadline) self->wait_for_deadline();
         return 0;
+    }
+
+    void wait_for_deadline() {
+        timer->expires_at(*deadline);
+        timer_waiting = true;
+        timer->async_wait(asio::bind_executor(*strand, [weak = weak_from_this(), wait = ++timer_waits](std::error_code ec) {
+            const auto session = weak.lock();
+            if (!session || wait != session->timer_waits) return;  // a later wait replaced this one
+            session->timer_waiting = false;
+            if (ec || !session->deadline) return;
+            if (*session->deadline > std::chrono::steady_clock::now()) return session->wait_for_deadline();
+            session->deadline.reset();
+            session->act(CURL_SOCKET_TIMEOUT, 0);
+        }));
     }
 
     static curl_socket_t on_open_socket(void* self_pointer, curlsocktype, curl_sockaddr* address) {
@@ -325,6 +371,9 @@ struct http_session : std::enable_shared_from_this<http_session> {
     std::once_flag bound;
     std::optional<asio::strand<asio::any_io_executor>> strand;
     std::optional<asio::steady_timer> timer;
+    std::optional<std::chrono::steady_clock::time_point> deadline;  // when curl wants to act
+    bool timer_waiting = false;
+    std::uint64_t timer_waits = 0;  // numbers the waits, so that only the latest one acts
     std::map<curl_socket_t, std::shared_ptr<socket_watch>> sockets;
     std::map<CURL*, std::unique_ptr<transfer>> transfers;
 };
@@ -353,7 +402,7 @@ struct initiate_send {
     void operator()(Handler handler) {
         session->bind(asio::get_associated_executor(handler));
         auto done = std::make_unique<completion<Handler>>(std::move(handler));
-        asio::post(*session->strand, start_on_strand{session, std::move(request), std::move(done)});
+        asio::defer(*session->strand, start_on_strand{session, std::move(request), std::move(done)});
     }
 
     struct start_on_strand {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct http_response {
     long status = 0;
     std::string body;
 };
+
+// The description of a request that could not be made: an address the client cannot use, a
+// header it cannot send, a body it cannot write.
+inline constexpr std::string_view builder_error = "builder error";
+
+// The description of a failure to read or decode a response body whose head had arrived.
+inline constexpr std::string_view body_decoding_error = "error decoding response body";
 
 struct http_failure {
     // Kind first ("builder error", "error sending request for url (…)", "error following

@@ -45,6 +45,28 @@ result<std::string> write_any(const J& value) {
     }
 }
 
+// True when arrays and objects nest deeper than `limit` outside of strings. Only a guard before
+// the real parse: a text that is not JSON is refused by the parser either way.
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 template <class F>
 std::string shortest_with_point(F value) {
     if (std::isnan(value)) return "NaN";
@@ -83,6 +105,13 @@ std::string integer_type_name() {
 }
 
 }  // namespace
+
+std::optional<json> parse_json_document(std::string_view text) {
+    if (nests_deeper_than(text, max_json_nesting)) return std::nullopt;
+    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
 
 std::string format_float_with_point(double value) { return shortest_with_point(value); }
 std::string format_float32_with_point(float value) { return shortest_with_point(value); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 // ".0" added to whole values: 1.5 -> "1.5", 320 -> "320.0", 1e21 -> "1000000000000000000000.0".
 std::string format_float_with_point(double value);
 
+// Deepest nesting of arrays and objects that `parse_json_document` takes. Writing a value walks
+// it recursively, so a far deeper one (a few megabytes of "[") would overflow a worker's stack.
+inline constexpr int max_json_nesting = 128;
+
+// The value of a whole JSON text (white space around it allowed); nothing when the text is not
+// one JSON value or nests deeper than `max_json_nesting`.
+std::optional<json> parse_json_document(std::string_view text);
 // The same for a single-precision value: the shortest text that reads back as the same
 // float, so 1.1f is "1.1" and 1.0f is "1.0".
 std::string format_float32_with_point(float value);

@@ -2,8 +2,10 @@
 // platform's layer, tests with stand-ins that count or record.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lib/result.hpp"
@@ -16,6 +18,8 @@ struct services {
     std::shared_ptr<screen> display;
     // Opens an address in the system browser without waiting for it; fails with the reason.
     std::function<result<void>(const std::string& address)> open_in_browser;
+    // Tests only: a shorter time limit for the Coach Engine's requests than the product's 90 s.
+    std::optional<std::uint64_t> coach_timeout_ms_override;
 };
 
 // This platform's layer (platform/…).

@@ -124,6 +124,21 @@ TEST(HttpClient, DescribesUnusableAddressesAndNeverShowsThePassword) {
     EXPECT_EQ(closed.connections(), 0);
 }
 
+TEST(HttpClient, SendsOnlyToHttpAndHttpsAddressesAndNeverGuessesAScheme) {
+    loopback_server server(always({.body = "1"}));
+    const std::string host_and_port = "127.0.0.1:" + std::to_string(server.port());
+    for (const std::string& url : std::vector<std::string>{host_and_port + "/coach/request", "localhost:" + std::to_string(server.port()) + "/x",
+                                   "ftp://" + host_and_port + "/x", "file:///etc/hostname", "gopher://" + host_and_port + "/x"}) {
+        const auto reply = send(5000, false, {"POST", url, {}, "1"});
+        ASSERT_FALSE(reply) << url;
+        EXPECT_EQ(reply.error().error.description, "builder error") << url;
+        EXPECT_EQ(reply.error().error.causes.size(), 1u) << chain(reply);
+    }
+    EXPECT_EQ(server.connections(), 0);
+    const auto upper_case = send(5000, false, {"GET", "HTTP://" + host_and_port + "/", {}, {}});
+    EXPECT_TRUE(upper_case) << chain(upper_case);
+}
+
 TEST(HttpClient, AStalledRequestDoesNotHoldUpOthersEvenWithOneWorker) {
     std::optional<loopback_server> stalled(std::in_place, always({.never_answer = true}));
     loopback_server quick(always({.body = "1"}));

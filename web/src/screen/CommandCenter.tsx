@@ -1,8 +1,8 @@
 // The page's one screen: it holds all of the page's state, runs its effects and lays out every control.
-// Controls whose work belongs to League detection, the coach request road, voice input and the region
-// picker are laid out here and stay without a handler until those roads exist.
+// Controls whose work belongs to League detection and the coach request road are laid out here and
+// stay without a handler until those roads exist.
 import { useCallback, useState } from "react";
-import type { DesktopStatus, MinimapVision, MonitorPreview } from "../contract/native";
+import type { DesktopStatus } from "../contract/native";
 import type { ChampSelectState, LiveState, RuleCallout } from "../contract/records";
 import { errorText } from "../lib/errorText";
 import { detectHostMode } from "../lib/hostMode";
@@ -12,32 +12,34 @@ import type { BridgeLike } from "../shell/bridge";
 import { AskPanel } from "./AskPanel";
 import { ConnectionPanel } from "./ConnectionPanel";
 import { HeroBand } from "./HeroBand";
-import { InputsPanel, type SelectionBox } from "./InputsPanel";
+import { InputsPanel } from "./InputsPanel";
 import { LandingPage } from "./LandingPage";
 import { ClearLogRow, LogPanel } from "./LogPanel";
 import { readPageEnvironment, type PageEnvironment } from "./pageEnvironment";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
 import { useDemoTokenFill } from "./useDemoTokenFill";
+import { useRegionPicker } from "./useRegionPicker";
 import { useSettings } from "./useSettings";
 import { useShellBridge } from "./useShellBridge";
+import { useVoiceInput } from "./useVoiceInput";
+import type { UtteranceHandler } from "./voiceInput";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
+
+// Spoken phrases go nowhere until the coach request road is in place.
+const coachRoadNotBuilt: UtteranceHandler = () => {};
 
 export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
   const [question, setQuestion] = useState("");
-  const [listening] = useState(false);
   const [leagueStatus] = useState("not checked");
   const [liveState] = useState<LiveState | null>(null);
   const [champSelectState] = useState<ChampSelectState | null>(null);
-  const [lastCapture] = useState<MinimapVision | null>(null);
   const [callouts] = useState<readonly RuleCallout[]>([]);
   const [riotStatus] = useState("not checked");
-  const [monitorPreview] = useState<MonitorPreview | null>(null);
-  const [selectionBox] = useState<SelectionBox | null>(null);
   const [bridge, setBridge] = useState<BridgeLike | null>(environment.injectedBridge);
   const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(null);
   const lines = useActivityLog();
@@ -45,6 +47,8 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
 
   useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
   useDemoTokenFill(bridge, settingsRef, setSetting);
+  const regionPicker = useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent: environment.persistent });
+  const { listening, toggleListening } = useVoiceInput({ handleUtterance: coachRoadNotBuilt, saveSettings, speechRecognition });
 
   const copyInvite = useCallback(async () => {
     try {
@@ -88,6 +92,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
             onQuestionChange={setQuestion}
             voiceText={voiceButtonText(voice)}
             voiceBlocked={voiceBlocked(voice)}
+            onToggleListening={toggleListening}
             callouts={callouts}
           />
           <ConnectionPanel settings={settings} setSetting={setSetting} riotStatus={riotStatus} onCopyInvite={copyInvite} />
@@ -96,9 +101,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
           settings={settings}
           setSetting={setSetting}
           bridgePresent={bridge !== null}
-          monitorPreview={monitorPreview}
-          selectionBox={selectionBox}
-          lastCapture={lastCapture}
+          {...regionPicker.panel}
         />
         <ClearLogRow empty={lines.length === 0} onClear={clearLog} />
         <LogPanel lines={lines} />

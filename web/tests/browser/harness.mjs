@@ -102,15 +102,39 @@ export const withoutStamp = (line) => line.replace(STAMPED, "");
 // Console messages a page must not produce.
 export const warningsOf = (messages) => messages.filter(({ type }) => ["warning", "error", "pageerror"].includes(type));
 
-// Registers hooks that serve the built page and start Chromium for one test file; the returned
-// object holds both once the hooks have run.
-export function usePageUnderTest() {
+// An init script standing in for the window shell: the same global and message handler the desktop
+// window injects. Each command is answered from `replies` ({ok, value} or {ok: false, error}; a list
+// is answered in turn, its last reply kept), which a test may change later as window.__replies. Every
+// message posted is recorded in window.__posted. Without `speechRecognition` the web view has none.
+export function standInShell({ replies, speechRecognition }) {
+  Object.defineProperty(window, "__QUELLMARK_SHELL__", { value: Object.freeze({ key: "run-key" }) });
+  window.__posted = [];
+  window.__replies = replies;
+  const handler = {
+    postMessage(text) {
+      const message = JSON.parse(text);
+      window.__posted.push(message);
+      const listed = window.__replies[message.cmd];
+      const reply = Array.isArray(listed) ? (listed.length > 1 ? listed.shift() : listed[0]) : listed;
+      return Promise.resolve(JSON.stringify(reply ?? { ok: false, error: `unknown command ${message.cmd}` }));
+    },
+  };
+  Object.defineProperty(window, "webkit", { value: { messageHandlers: { quellmark: handler } } });
+  if (!speechRecognition) {
+    delete window.SpeechRecognition;
+    delete window.webkitSpeechRecognition;
+  }
+}
+
+// Registers hooks that serve the built page and start Chromium (with any extra flags) for one test
+// file; the returned object holds both once the hooks have run.
+export function usePageUnderTest(extraArgs = []) {
   const handles = { server: undefined, browser: undefined };
   before(async () => {
     assertBuilt();
     mkdirSync(RESULTS, { recursive: true });
     handles.server = await serveFolder();
-    handles.browser = await launchChromium();
+    handles.browser = await launchChromium(extraArgs);
   });
   after(async () => {
     await handles.browser?.close();

@@ -3,30 +3,21 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { join } from "node:path";
-import { launchChromium, logLines, newContext, openPage, RESULTS, usePageUnderTest, warningsOf, withoutStamp } from "./harness.mjs";
+import {
+  launchChromium,
+  logLines,
+  newContext,
+  openPage,
+  RESULTS,
+  standInShell,
+  usePageUnderTest,
+  warningsOf,
+  withoutStamp,
+} from "./harness.mjs";
 
 const SPEECH_MESSAGE =
   "Native audio capture and STT are disabled in this quick desktop demo. Use typed or sample coach requests while local STT is wired in next.";
 const WEBVIEW_SUFFIX = " WebView speech fallback may still work; native STT is the next implementation step.";
-
-// Installs the shell's global and a message handler that answers each command from `replies`
-// ({ok, value} or {ok: false, error}), recording every message it is posted.
-function standInShell({ replies, speechRecognition }) {
-  Object.defineProperty(window, "__QUELLMARK_SHELL__", { value: Object.freeze({ key: "run-key" }) });
-  window.__posted = [];
-  const handler = {
-    postMessage(text) {
-      const message = JSON.parse(text);
-      window.__posted.push(message);
-      return Promise.resolve(JSON.stringify(replies[message.cmd] ?? { ok: false, error: `unknown command ${message.cmd}` }));
-    },
-  };
-  Object.defineProperty(window, "webkit", { value: { messageHandlers: { quellmark: handler } } });
-  if (!speechRecognition) {
-    delete window.SpeechRecognition;
-    delete window.webkitSpeechRecognition;
-  }
-}
 
 const DESKTOP_STATUS = {
   ok: true,

@@ -1,0 +1,294 @@
+// send_coach_request against a Coach Engine stand-in on the loopback address: what the engine
+// receives, how each kind of reply reaches the page, and every way the exchange can fail.
+#include "coach/coach_exchange.hpp"
+
+#include <gtest/gtest.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
+#include <functional>
+#include <future>
+#include <optional>
+
+#include "dispatch.hpp"
+#include "lib/commands.hpp"
+#include "loopback_server.hpp"
+
+namespace quellmark {
+namespace {
+
+using testing::always;
+using testing::dispatch;
+using testing::loopback_server;
+using testing::received_request;
+using testing::scripted_response;
+
+// A runtime and dispatcher whose coach requests give up after `timeout_ms`.
+struct coach_host {
+    explicit coach_host(std::optional<std::uint64_t> timeout_ms = std::nullopt, unsigned worker_count = 2)
+        : workers(worker_count), host{workers, services{.coach_timeout_ms_override = timeout_ms}} {}
+
+    command_result send(json request) { return dispatch(host, "send_coach_request", {{"request", std::move(request)}}); }
+
+    runtime workers;
+    command_host host;
+};
+
+json request_to(const std::string& engine_url, json demo_token, json payload = json::object()) {
+    return {{"engineUrl", engine_url}, {"demoToken", std::move(demo_token)}, {"payload", std::move(payload)}};
+}
+
+// Runs its action when the scope ends, however it ends.
+struct at_scope_end {
+    std::function<void()> action;
+    ~at_scope_end() { action(); }
+};
+
+std::string error_of(const command_result& reply) { return reply ? "<reply " + *reply + ">" : reply.error(); }
+
+TEST(SendCoachRequest, PostsTheSortedPayloadWithTheHeadersInOrder) {
+    loopback_server engine(always({.body = R"({"answer":"ward the river","timings":{"totalMs":12}})"}));
+    coach_host coach;
+    const json payload = json::parse(R"({"userId":"u1","question":"q","gameContext":{"z":[{"y":1,"x":2}],"a":null}})");
+    const auto reply = coach.send(request_to("  " + engine.base_url() + "//\n", " tok\twith tab ", payload));
+    ASSERT_TRUE(reply) << error_of(reply);
+    EXPECT_EQ(*reply, R"({"answer":"ward the river","timings":{"totalMs":12}})");
+
+    const std::string body = R"({"gameContext":{"a":null,"z":[{"x":2,"y":1}]},"question":"q","userId":"u1"})";
+    ASSERT_EQ(engine.requests().size(), 1u);
+    EXPECT_EQ(engine.requests()[0].raw, "POST /coach/request HTTP/1.1\r\n"
+                                        "Host: 127.0.0.1:" + std::to_string(engine.port()) + "\r\n"
+                                        "content-type: application/json\r\n"
+                                        "accept: application/json\r\n"
+                                        "x-quellmark-demo-token: tok\twith tab\r\n"
+                                        "Content-Length: " + std::to_string(body.size()) + "\r\n"
+                                        "\r\n" + body);
+}
+
+TEST(SendCoachRequest, SendsTheTrimmedTokenOnlyWhenSomethingIsLeft) {
+    loopback_server engine(always({.body = "{}"}));
+    coach_host coach;
+    struct token_case {
+        json demo_token;  // the key is left out when this is a discarded value
+        std::optional<std::string> header;
+    };
+    const token_case cases[] = {
+        {json(json::value_t::discarded), std::nullopt},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {" \t\r\n ", std::nullopt},
+        {"\u3000\u00a0", std::nullopt},
+        {" tok-123 ", "tok-123"},
+        {"\u3000jeton-\u00e9t\u00e9\u2028", "jeton-\u00e9t\u00e9"},
+        {"a\tb", "a\tb"},
+    };
+    for (const auto& c : cases) {
+        json request = {{"engineUrl", engine.base_url()}, {"payload", nullptr}};
+        if (!c.demo_token.is_discarded()) request["demoToken"] = c.demo_token;
+        const auto before = engine.requests().size();
+        const auto reply = coach.send(request);
+        ASSERT_TRUE(reply) << request.dump() << ": " << error_of(reply);
+        ASSERT_EQ(engine.requests().size(), before + 1);
+        const auto received = engine.requests().back();
+        EXPECT_EQ(received.header("x-quellmark-demo-token"), c.header) << request.dump();
+        EXPECT_EQ(received.body, "null");
+    }
+}
+
+TEST(SendCoachRequest, RefusesLocallyBeforeAnyConnection) {
+    loopback_server engine(always({.body = "{}"}));
+    coach_host coach;
+    const std::string url = engine.base_url();
+    struct refusal_case {
+        json request;
+        std::string_view error;
+    };
+    const refusal_case cases[] = {
+        {request_to("", "tok"), engine_url_required},
+        {request_to(" \t\u3000 ", nullptr), engine_url_required},
+        {request_to("///", nullptr), engine_url_required},
+        {request_to(" // \u3000", nullptr), engine_url_required},
+        {request_to("", "bad\ntoken"), engine_url_required},
+        {request_to(url, "a\nb"), demo_token_unsendable},
+        {request_to(url, "a\rb"), demo_token_unsendable},
+        {request_to(url, std::string("a\0b", 3)), demo_token_unsendable},
+        {request_to(url, "a\x1f" "b"), demo_token_unsendable},
+        {request_to(url, "a\x7f"), demo_token_unsendable},
+        {request_to(url, "\x08tok"), demo_token_unsendable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(coach.send(c.request)), c.error) << c.request.dump();
+    EXPECT_EQ(engine.connections(), 0);
+}
+
+// The reply classes: for each status and body, the reply text the page gets or the error text.
+TEST(SendCoachRequest, TurnsEachKindOfReplyIntoAValueOrOneErrorText) {
+    struct reply_case {
+        int status;
+        std::string reason;
+        std::string body;
+        std::optional<std::string> value;  // the reply, or else
+        std::string error;                 // the error text
+    };
+    const std::string invalid_json = "coach engine returned invalid JSON: error decoding response body";
+    const reply_case cases[] = {
+        {200, "OK", "", std::nullopt, invalid_json},
+        {200, "OK", "  ", std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":)", std::nullopt, invalid_json},
+        {502, "Bad Gateway", "<html><body>502 Bad Gateway</body></html>", std::nullopt, invalid_json},
+        {500, "Internal Server Error", "", std::nullopt, invalid_json},
+        {401, "Unauthorized", R"({"message":"demo token expired","error":"unused"})", std::nullopt, "401 demo token expired"},
+        {400, "Bad Request", R"({"message":42,"error":"bad payload"})", std::nullopt, "400 Bad Request"},
+        {409, "Conflict", R"({"message":null,"error":"busy"})", std::nullopt, "409 Conflict"},
+        {403, "Forbidden", R"({"error":"token not allowed"})", std::nullopt, "403 token not allowed"},
+        {429, "Too Many Requests", R"({"error":{"code":7}})", std::nullopt, "429 Too Many Requests"},
+        {503, "Service Unavailable", R"(["busy"])", std::nullopt, "503 Service Unavailable"},
+        {404, "Nothing Here", R"("not found")", std::nullopt, "404 Not Found"},
+        {599, "Whatever", "{}", std::nullopt, "599 coach engine error"},
+        {509, "Bandwidth", "null", std::nullopt, "509 coach engine error"},
+        {500, "Internal Server Error", R"({"message":""})", std::nullopt, "500 "},
+        {422, "Unprocessable Entity", R"({"message":"line one\nline two"})", std::nullopt, "422 line one\nline two"},
+        {201, "Created", R"({"z":1,"a":{"d":[{"f":1,"e":2}],"c":1.5}})", R"({"a":{"c":1.5,"d":[{"e":2,"f":1}]},"z":1})", ""},
+        {299, "Fine", R"( "a string reply" )", R"("a string reply")", ""},
+        {200, "OK", "42", "42", ""},
+        {200, "OK", "-0.5", "-0.5", ""},
+        {200, "OK", "null", "null", ""},
+        {200, "OK", "[true,{\"b\":\"\u00e9\",\"a\":\"\"}]", "[true,{\"a\":\"\",\"b\":\"\u00e9\"}]", ""},
+        // Deeper than any reply the engine sends; writing it again would overflow the stack.
+        {200, "OK", std::string(1'000'000, '[') + std::string(1'000'000, ']'), std::nullopt, invalid_json},
+    };
+    coach_host coach;
+    for (const auto& c : cases) {
+        loopback_server engine(always({.status = c.status, .reason = c.reason, .body = c.body}));
+        const auto reply = coach.send(request_to(engine.base_url(), "tok"));
+        const std::string label = std::to_string(c.status) + " " + c.body.substr(0, 60);
+        if (c.value) {
+            ASSERT_TRUE(reply) << label << ": " << reply.error();
+            EXPECT_EQ(*reply, *c.value) << label;
+        } else {
+            EXPECT_EQ(error_of(reply), c.error) << label;
+        }
+        EXPECT_EQ(engine.requests().size(), 1u) << label;
+    }
+}
+
+TEST(SendCoachRequest, GivesUpAtTheTimeLimitWithTheClientsError) {
+    loopback_server silent(always({.never_answer = true}));
+    loopback_server stalling(always({.body = R"({"answer":"a long answer"})", .stall_after_head = true}));
+    coach_host coach(300);
+    const std::string silent_error = error_of(coach.send(request_to(silent.base_url(), nullptr)));
+    EXPECT_TRUE(silent_error.starts_with("coach request failed: error sending request for url (" + silent.base_url() +
+                                         "/coach/request); caused by: Timeout was reached"))
+        << silent_error;
+    // The head had arrived: the body that never ended is reported as unusable JSON, without causes.
+    EXPECT_EQ(error_of(coach.send(request_to(stalling.base_url(), nullptr))),
+              "coach engine returned invalid JSON: error decoding response body");
+}
+
+TEST(SendCoachRequest, RefusesAnEngineWithASelfSignedCertificate) {
+    loopback_server engine(always({.body = "{}"}), {.tls = true});
+    coach_host coach;
+    const std::string error = error_of(coach.send(request_to(engine.base_url(), "tok")));
+    EXPECT_TRUE(error.starts_with("coach request failed: error sending request for url (" + engine.base_url() +
+                                  "/coach/request); caused by: "))
+        << error;
+    EXPECT_NE(error.find("self-signed certificate"), std::string::npos) << error;
+    EXPECT_EQ(engine.connections(), 1);
+    EXPECT_TRUE(engine.requests().empty());
+}
+
+TEST(SendCoachRequest, ReportsAnUnreachableEngineWithTheWholeChain) {
+    std::optional<loopback_server> gone(std::in_place, always({}));
+    const std::string url = gone->base_url();
+    gone.reset();
+    coach_host coach;
+    const std::string error = error_of(coach.send(request_to(url, nullptr)));
+    EXPECT_TRUE(error.starts_with("coach request failed: error sending request for url (" + url +
+                                  "/coach/request); caused by: Couldn't connect to server; caused by: "))
+        << error;
+}
+
+TEST(SendCoachRequest, PassesAnUnusableAddressOnAndFailsOnlyWhenSending) {
+    loopback_server engine(always({.body = "{}"}));
+    coach_host coach;
+    const std::string bare = "127.0.0.1:" + std::to_string(engine.port());
+    // Without a scheme, or with white space left inside once the slashes are gone, the address
+    // passes the local checks: the faulty token is what stops the first call.
+    EXPECT_EQ(error_of(coach.send(request_to(bare, "a\nb"))), demo_token_unsendable);
+    for (const std::string& url : {bare, engine.base_url() + "/ /"}) {
+        const std::string error = error_of(coach.send(request_to(url, "tok")));
+        EXPECT_TRUE(error.starts_with("coach request failed: builder error; caused by: ")) << error;
+    }
+    EXPECT_EQ(engine.connections(), 0);
+}
+
+TEST(SendCoachRequest, AppendsThePathToTheAddressAsText) {
+    loopback_server engine(always({.body = "{}"}));
+    coach_host coach;
+    ASSERT_TRUE(coach.send(request_to(engine.base_url() + "/api/v2/?region=euw/", nullptr)));
+    EXPECT_EQ(engine.requests().at(0).target, "/api/v2/?region=euw/coach/request");
+}
+
+TEST(SendCoachRequest, SendsCredentialsInTheAddressAsBasicAuthorizationAndNeverShowsThePassword) {
+    loopback_server engine(always({.body = "{}"}));
+    coach_host coach;
+    const std::string with_credentials = "http://player:s3cret@127.0.0.1:" + std::to_string(engine.port());
+    ASSERT_TRUE(coach.send(request_to(with_credentials, nullptr)));
+    const auto received = engine.requests().at(0);
+    EXPECT_EQ(received.target, "/coach/request");
+    EXPECT_EQ(received.header("authorization"), "Basic cGxheWVyOnMzY3JldA==");  // player:s3cret
+
+    std::optional<loopback_server> gone(std::in_place, always({}));
+    const std::string closed = "http://player:s3cret@127.0.0.1:" + std::to_string(gone->port());
+    gone.reset();
+    const std::string error = error_of(coach.send(request_to(closed, nullptr)));
+    EXPECT_TRUE(error.starts_with("coach request failed: error sending request for url (http://player@127.0.0.1:")) << error;
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+}
+
+TEST(SendCoachRequest, FollowsARedirectWithTheSameBodyAndToken) {
+    loopback_server engine([](const received_request& request) -> scripted_response {
+        if (request.target == "/coach/request") return {.status = 308, .reason = "Permanent Redirect", .headers = {{"Location", "/v2/coach/request"}}};
+        return {.body = R"({"moved":true})"};
+    });
+    coach_host coach;
+    const auto reply = coach.send(request_to(engine.base_url(), "tok", {{"question", "q"}}));
+    ASSERT_TRUE(reply) << error_of(reply);
+    EXPECT_EQ(*reply, R"({"moved":true})");
+    const auto moved = engine.requests().at(1);
+    EXPECT_EQ(moved.target, "/v2/coach/request");
+    EXPECT_EQ(moved.body, R"({"question":"q"})");
+    EXPECT_EQ(moved.header("x-quellmark-demo-token"), "tok");
+}
+
+// Only reachable for payloads built natively: the page's arguments are always valid UTF-8.
+TEST(SendCoachRequest, RefusesAPayloadThatCannotBeWrittenAsJson) {
+    loopback_server engine(always({.body = "{}"}));
+    runtime workers(1);
+    const json args = {{"request", request_to(engine.base_url(), nullptr, {{"question", std::string("\xFF")}})}};
+    const std::string window = "main";
+    const services platform;
+    const auto reply = asio::co_spawn(workers.executor(), send_coach_request(call_context{args, window, platform}), asio::use_future).get();
+    EXPECT_TRUE(error_of(reply).starts_with("coach request failed: builder error; caused by: ")) << error_of(reply);
+    EXPECT_EQ(engine.connections(), 0);
+}
+
+TEST(SendCoachRequest, AnAnswerHeldBackByTheEngineDoesNotDelayOtherCommandsOnOneWorker) {
+    std::optional<loopback_server> engine(std::in_place, always({.never_answer = true}));
+    coach_host coach(std::nullopt, 1);
+    auto held = std::async(std::launch::async, [&] { return coach.send(request_to(engine->base_url(), "tok")); });
+    // Whatever fails below, the engine goes away before `held` waits for its request to end.
+    const at_scope_end stop_engine{[&] { engine.reset(); }};
+    for (int i = 0; i < 2000 && engine->connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(engine->connections(), 1);
+    for (int i = 0; i < 3; ++i) {
+        const auto status = dispatch(coach.host, "get_desktop_status", json::object(), std::chrono::seconds(10));
+        ASSERT_TRUE(status) << error_of(status);
+    }
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    engine.reset();  // the engine goes away: the held request ends with the client's error
+    const std::string ended = error_of(held.get());
+    EXPECT_TRUE(ended.starts_with("coach request failed: ")) << ended;
+}
+
+}  // namespace
+}  // namespace quellmark

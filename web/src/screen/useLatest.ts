@@ -1,0 +1,23 @@
+// Hooks for values that handlers read at the moment they run, not as they were at an earlier redraw.
+import { useCallback, useEffect, useRef, useState, type MutableRefObject } from "react";
+
+// A ref that follows the given value after every redraw.
+export function useLatest<T>(value: T): MutableRefObject<T> {
+  const ref = useRef(value);
+  useEffect(() => {
+    ref.current = value;
+  }, [value]);
+  return ref;
+}
+
+// Screen state whose latest value is also readable at once through a ref, between a change and the
+// redraw it causes.
+export function useStateRef<T>(initial: T): [T, MutableRefObject<T>, (next: T) => void] {
+  const [value, setValue] = useState(initial);
+  const ref = useRef(value);
+  const set = useCallback((next: T) => {
+    ref.current = next;
+    setValue(next);
+  }, []);
+  return [value, ref, set];
+}

@@ -91,7 +91,7 @@ describe("the program's process", () => {
     });
   }
 
-  it("ends with code 0 at once when the window is closed while a command is still waiting", async (t) => {
+  it("ends with code 0 at once when the window is closed while a command is still waiting", async () => {
     // A Coach Engine that accepts the request and never answers.
     const connections = [];
     const engine = createServer((socket) => connections.push(socket));
@@ -104,19 +104,13 @@ describe("the program's process", () => {
     leftovers.push(() => stopChild(program), () => driver.quit());
 
     const request = { engineUrl: `http://127.0.0.1:${engine.address().port}`, demoToken: null, payload: { question: "wait" } };
-    const early = await driver.evaluate(`
+    await driver.evaluate(`
       const key = window.__QUELLMARK_SHELL__.key;
       const call = JSON.stringify({ key, cmd: "send_coach_request", args: { request: args[0] } });
-      const reply = window.webkit.messageHandlers.quellmark.postMessage(call);
-      let timer;
-      const waiting = new Promise((wait) => (timer = setTimeout(() => wait(null), 3000)));
-      return Promise.race([reply.finally(() => clearTimeout(timer)), waiting]);
+      window.__pending = window.webkit.messageHandlers.quellmark.postMessage(call).then((reply) => { window.__early = reply; });
     `, request);
-    if (early !== null && connections.length === 0) {
-      t.skip(`the coach command answered at once instead of waiting: ${early}`);
-      return;
-    }
     await waitFor("the command's request to reach the engine", () => connections.length > 0);
+    assert.equal(await driver.evaluate("return window.__early ?? null"), null);
     await closeWindow(xvfb.display);
     assert.deepEqual(await exitWithin(program, PROMPTLY_MS), { code: 0, signal: null });
   });

@@ -11,7 +11,7 @@ packages=(
   libpng-dev libspng-dev libx11-dev libxrandr-dev libxext-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick
   webkit2gtk-driver chromium openssl procps ca-certificates
 )

@@ -1,0 +1,143 @@
+// Posted calls in, envelopes out: every accepted call is answered exactly once on the main
+// thread; calls that fail the key or origin checks are dropped without an answer.
+#include "platform/linux/wkg_bridge.hpp"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "lib/shell_bridge.hpp"
+#include "platform/linux/wkg_handle.hpp"
+#include "platform/linux/wkg_page_scheme.hpp"
+
+namespace quellmark::wkg {
+namespace {
+
+// The page's pending promise and the script context of the message it belongs to; a context
+// made by the shell itself before the first load would stop every page load.
+struct page_reply {
+    handle<WebKitScriptMessageReply, &webkit_script_message_reply_unref> reply;
+    handle<JSCContext> context;
+};
+
+// Main thread.
+void return_envelope(const page_reply& target, const std::string& envelope) {
+    handle<JSCValue> value{jsc_value_new_string(target.context.get(), envelope.c_str())};
+    webkit_script_message_reply_return_value(target.reply.get(), value.get());
+}
+
+struct delivery {
+    std::unique_ptr<page_reply> target;
+    std::string envelope;  // empty when the reply is only released
+};
+
+// Replies on their way to the main thread, where the WebKit and JSC handles are used and
+// released. However many arrive while the main loop is busy, it is woken once and answers them
+// all in one go: with many calls in flight, a wake-up per reply would cost more than the replies.
+class reply_mailbox {
+  public:
+    // Any thread; runs at once when called on the main thread while it runs the loop.
+    void post(delivery item) {
+        bool wake;
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(item));
+            wake = !scheduled_;
+            scheduled_ = true;
+        }
+        if (wake) g_main_context_invoke(nullptr, &reply_mailbox::deliver_all, this);
+    }
+
+  private:
+    static gboolean deliver_all(gpointer mailbox_pointer) {
+        auto& mailbox = *static_cast<reply_mailbox*>(mailbox_pointer);
+        std::vector<delivery> batch;
+        {
+            std::lock_guard lock(mailbox.mutex_);
+            batch.swap(mailbox.pending_);
+            mailbox.scheduled_ = false;
+        }
+        for (const auto& item : batch)
+            if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
+        return G_SOURCE_REMOVE;
+    }
+
+    std::mutex mutex_;
+    std::vector<delivery> pending_;
+    bool scheduled_ = false;
+};
+
+void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelope) {
+    static reply_mailbox mailbox;  // lives until the process ends
+    mailbox.post(delivery{std::move(target), std::move(envelope)});
+}
+
+// What a call's responder holds: settles the promise the first time it is asked, from any thread.
+class reply_slot {
+  public:
+    explicit reply_slot(std::unique_ptr<page_reply> target) : target_(std::move(target)) {}
+    reply_slot(const reply_slot&) = delete;
+    reply_slot& operator=(const reply_slot&) = delete;
+    ~reply_slot() {
+        if (target_) send_to_main_thread(std::move(target_), {});
+    }
+
+    void settle(const command_result& outcome) {
+        std::unique_ptr<page_reply> target;
+        {
+            std::lock_guard lock(mutex_);
+            target = std::move(target_);
+        }
+        if (target) send_to_main_thread(std::move(target), reply_envelope(outcome));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unique_ptr<page_reply> target_;
+};
+
+gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                        gpointer bridge_pointer) {
+    auto& bridge = *static_cast<invoke_bridge*>(bridge_pointer);
+    // A dropped call gets no envelope: the reply object is let go unanswered, and WebKit then
+    // settles the caller's promise with `undefined` (holding every such reply forever instead
+    // would let a flood of foreign calls grow this process without bound).
+    const char* address = bridge.view ? webkit_web_view_get_uri(bridge.view) : nullptr;
+    if (!address || !is_page_address(address) || !jsc_value_is_string(message)) return TRUE;
+    text_handle text{jsc_value_to_string(message)};
+    auto posted = read_posted_call(text.get(), bridge.key);
+    if (!posted) return TRUE;
+
+    auto target = std::make_unique<page_reply>(page_reply{
+        decltype(page_reply::reply){webkit_script_message_reply_ref(reply)},
+        handle<JSCContext>{JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
+    });
+    if (const auto refusal = shell_refusal(*bridge.permissions, posted->name)) {
+        return_envelope(*target, reply_envelope(fail(*refusal)));
+        return TRUE;
+    }
+    auto slot = std::make_shared<reply_slot>(std::move(target));
+    command_call call{std::move(posted->name), std::move(posted->args), bridge.window_label,
+                      [slot](command_result outcome) { slot->settle(outcome); }};
+    if (!bridge.handler(call)) slot->settle(fail(command_not_found(call.name)));
+    return TRUE;
+}
+
+}  // namespace
+
+void install_bridge(WebKitUserContentManager* content, invoke_bridge& bridge) {
+    const std::string allowed = std::string(page_origin) + "*";
+    const char* const allow_list[] = {allowed.c_str(), nullptr};
+    const std::string source = bridge_global_script(bridge.key);
+    handle<WebKitUserScript, &webkit_user_script_unref> script{
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr)};
+    webkit_user_content_manager_add_script(content, script.get());
+
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_handler_name, nullptr);
+    const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(&on_posted_call), &bridge);
+}
+
+}  // namespace quellmark::wkg

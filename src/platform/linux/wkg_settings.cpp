@@ -1,0 +1,24 @@
+// The window's web view settings, chosen by measuring start-up and memory (bench/).
+#include "platform/linux/wkg_settings.hpp"
+
+namespace quellmark::wkg {
+
+WebKitSettings* make_web_view_settings() {
+    return webkit_settings_new_with_settings(
+        // Compositing off: software painting straight into the window. Measured with the page
+        // under Xvfb: the process tree's PSS about 230 MB instead of 450 MB, and the first paint
+        // sooner; the page renders the same.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        // One page that never navigates away: a back-forward cache would only hold memory.
+        "enable-page-cache", FALSE,
+        "enable-developer-extras", FALSE,
+        nullptr);
+}
+
+void tune_web_context(WebKitWebContext* context) {
+    // Every file comes from memory on each request; a browser-sized memory cache buys nothing
+    // (start-up and first-paint memory measured the same either way; it bounds later growth).
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+}
+
+}  // namespace quellmark::wkg

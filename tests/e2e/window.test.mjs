@@ -1,0 +1,229 @@
+// The real program under its own X server, driven by WebKitWebDriver: the embedded page on the
+// shell's origin, the command bridge as the page uses it, the window's settings and zoom keys.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { execFile } from "node:child_process";
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { after, before, describe, it } from "node:test";
+import {
+  IMPORT_CORE,
+  INVOKE,
+  PAGE_ORIGIN,
+  WINDOW_TITLE,
+  WebDriver,
+  screenshot,
+  sleep,
+  startXvfb,
+  storageHome,
+  windowId,
+  x11,
+} from "./harness.mjs";
+
+const DIST = process.env.QUELLMARK_DIST ?? resolve(fileURLToPath(new URL("../../dist", import.meta.url)));
+
+function filesUnder(folder, prefix = "") {
+  return readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    return statSync(path).isDirectory() ? filesUnder(path, `${prefix}/${name}`) : [`${prefix}/${name}`];
+  });
+}
+
+describe("the window shell, driven through WebKitWebDriver", () => {
+  let xvfb, home, session, window;
+
+  before(async () => {
+    xvfb = await startXvfb();
+    home = storageHome();
+    session = await WebDriver.launch(xvfb.display, home.env);
+    window = await windowId(xvfb.display);
+  });
+
+  after(async () => {
+    await session?.quit();
+    await xvfb?.stop();
+    home?.remove();
+  });
+
+  it("opens the embedded entry page on the shell's own origin, a secure context", async () => {
+    assert.equal(await session.url(), `${PAGE_ORIGIN}/index.html`);
+    // The clipboard and the microphone are offered to secure contexts only.
+    assert.equal(await session.evaluate("return window.isSecureContext"), true);
+    const heading = await session.evaluate(`
+      const end = Date.now() + 10000;
+      while (!document.querySelector("#root")?.children.length && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+      return document.querySelector("#root")?.textContent ?? "";
+    `);
+    assert.match(heading, /Quellmark/);
+  });
+
+  it("answers commands through the page's script interface exactly as the dispatcher does", async () => {
+    // Each call goes through the page's bridge and through the developer tool (the same
+    // dispatcher without a window): outcomes and texts must match.
+    const calls = [
+      ["get_desktop_status", { unused: 1 }],
+      ["get_demo_token", {}],
+      ["capture_monitor_preview", {}],
+      ["capture_monitor_preview", { monitorIndex: -1 }],
+      ["send_coach_request", { request: 5 }],
+      ["nope", {}],
+      ["Get_desktop_status", {}],
+      ["get_desktop_status ", {}],
+    ];
+    const outcomes = await session.evaluate(`${IMPORT_CORE}
+      const [calls] = args;
+      return Promise.all(calls.map(([name, callArgs]) =>
+        invoke(name, callArgs).then((value) => ({ value }), (error) => ({ error, type: typeof error }))));
+    `, calls);
+    const expected = await Promise.all(
+      calls.map(async ([name, callArgs]) => {
+        try {
+          const { stdout } = await promisify(execFile)(INVOKE, [name, JSON.stringify(callArgs)]);
+          return { value: JSON.parse(stdout) };
+        } catch (failure) {
+          return { error: failure.stdout.trim(), type: "string" };
+        }
+      }),
+    );
+    assert.deepEqual(outcomes, expected);
+    assert.equal(outcomes[0].value.platform, "linux");
+    assert.deepEqual(outcomes[5], { error: "Command nope not found", type: "string" });
+  });
+
+  it("refuses the shell's own plug-in commands with its own text, before any command runs", async () => {
+    const outcome = await session.evaluate(`${IMPORT_CORE}
+      const before = document.title;
+      const error = await invoke("plugin:window|set_title", { title: "changed" }).then(() => null, (e) => e);
+      return { error, unchanged: document.title === before };
+    `);
+    assert.deepEqual(outcome, { error: "plugin:window|set_title not allowed. Plugin not found", unchanged: true });
+  });
+
+  it("hands the reply over as the command wrote it", async () => {
+    const envelope = await session.evaluate(`
+      const key = window.__QUELLMARK_SHELL__.key;
+      return window.webkit.messageHandlers.quellmark.postMessage(JSON.stringify({ key, cmd: "get_desktop_status", args: {} }));
+    `);
+    const { stdout } = await promisify(execFile)(INVOKE, ["get_desktop_status"]);
+    // Byte for byte: the record's keys stay in their field order.
+    assert.equal(envelope, `{"ok":true,"value":${stdout.trim()}}`);
+  });
+
+  it("answers each of 100 calls in flight exactly once, with its own reply", async () => {
+    const replies = await session.evaluate(`${IMPORT_CORE}
+      const calls = Array.from({ length: 100 }, (_, i) =>
+        (i % 2 ? invoke("get_desktop_status") : invoke("missing_" + i)).then((v) => v.platform, (e) => e));
+      return Promise.all(calls);
+    `);
+    assert.deepEqual(
+      replies,
+      Array.from({ length: 100 }, (_, i) => (i % 2 ? "linux" : `Command missing_${i} not found`)),
+    );
+  });
+
+  it("gives the run's key to the page's own top document only, and drops calls without it", async () => {
+    const seen = await session.evaluate(`
+      const frameGlobal = async (src) => {
+        const frame = document.createElement("iframe");
+        frame.src = src;
+        await new Promise((loaded) => { frame.onload = loaded; document.body.append(frame); });
+        const present = "__QUELLMARK_SHELL__" in frame.contentWindow;
+        frame.remove();
+        return present;
+      };
+      const handler = window.webkit.messageHandlers.quellmark;
+      const post = (key) => handler.postMessage(JSON.stringify({ key, cmd: "get_desktop_status", args: {} }));
+      return {
+        top: typeof window.__QUELLMARK_SHELL__?.key,
+        frozen: Object.isFrozen(window.__QUELLMARK_SHELL__),
+        blankFrame: await frameGlobal("about:blank"),
+        originFrame: await frameGlobal("/frame-probe"),
+        wrongKey: typeof (await post("not-the-key")),
+        noKey: typeof (await handler.postMessage(JSON.stringify({ cmd: "get_desktop_status", args: {} }))),
+        notText: typeof (await handler.postMessage({ key: window.__QUELLMARK_SHELL__.key, cmd: "get_desktop_status" })),
+        rightKey: typeof (await post(window.__QUELLMARK_SHELL__.key)),
+      };
+    `);
+    assert.deepEqual(seen, {
+      top: "string",
+      frozen: true,
+      blankFrame: false,
+      originFrame: false,
+      // A dropped call carries no envelope: WebKit settles it with undefined once the shell lets it go.
+      wrongKey: "undefined",
+      noKey: "undefined",
+      notText: "undefined",
+      rightKey: "string",
+    });
+  });
+
+  it("serves every embedded file decompressed, with its content type, and the entry page for the rest", async () => {
+    const files = filesUnder(DIST);
+    const css = files.find((path) => path.endsWith(".css"));
+    const requests = [...files, "", "/", "/assets/", "/settings", `${css}?v=2#top`, "/index%2Ehtml"];
+    const answers = await session.evaluate(`
+      const [requests] = args;
+      const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
+      return Promise.all(requests.map(async (path) => {
+        const response = await fetch("${PAGE_ORIGIN}" + path);
+        return {
+          path,
+          status: response.status,
+          type: response.headers.get("content-type"),
+          policy: response.headers.get("content-security-policy"),
+          sha256: hex(await crypto.subtle.digest("SHA-256", await response.arrayBuffer())),
+        };
+      }));
+    `, requests);
+    const digest = (path) => createHash("sha256").update(readFileSync(join(DIST, path))).digest("hex");
+    const typeOf = (path) =>
+      ({ html: "text/html", js: "text/javascript", css: "text/css", png: "image/png" })[path.split(".").pop()];
+    const expected = (path, served) => ({ path, status: 200, type: typeOf(served), policy: null, sha256: digest(served) });
+    assert.deepEqual(answers, [
+      ...files.map((path) => expected(path, path)),
+      expected("", "/index.html"),
+      expected("/", "/index.html"),
+      expected("/assets/", "/index.html"),
+      expected("/settings", "/index.html"),
+      expected(`${css}?v=2#top`, css),
+      expected("/index%2Ehtml", "/index.html"),
+    ]);
+  });
+
+  it("shows the window with the manifest's title, sizes and icon", async () => {
+    assert.equal((await x11(xvfb.display, "xdotool", "getwindowname", window)).trim(), WINDOW_TITLE);
+    const geometry = await x11(xvfb.display, "xwininfo", "-id", window);
+    assert.match(geometry, /Width: 1180\n/);
+    assert.match(geometry, /Height: 860\n/);
+    const hints = await x11(xvfb.display, "xprop", "-id", window, "WM_NORMAL_HINTS");
+    assert.match(hints, /program specified minimum size: 980 by 720/);
+    assert.doesNotMatch(hints, /maximum size/);
+    const icon = await x11(xvfb.display, "xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON");
+    assert.match(icon, /_NET_WM_ICON = 256, 256, /);
+    await screenshot(xvfb.display, window, "window.png");
+  });
+
+  it("keeps the zoom keys and control-wheel from zooming, and passes other input to the page", async () => {
+    await session.evaluate(`
+      window.__keys = [];
+      window.__wheels = [];
+      window.__width = window.innerWidth;
+      addEventListener("keydown", (e) => __keys.push((e.ctrlKey ? "ctrl+" : "") + e.key), true);
+      addEventListener("wheel", (e) => __wheels.push(e.ctrlKey), { capture: true, passive: true });
+    `);
+    const display = xvfb.display;
+    await x11(display, "xdotool", "windowfocus", "--sync", window);
+    await x11(display, "xdotool", "key", "--clearmodifiers", "ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0",
+      "ctrl+KP_Add", "ctrl+KP_Subtract", "ctrl+a", "b");
+    await x11(display, "xdotool", "mousemove", "--window", window, "600", "500");
+    await x11(display, "xdotool", "keydown", "ctrl", "click", "4", "click", "5", "keyup", "ctrl", "click", "5");
+    await sleep(500);
+    const seen = await session.evaluate(`return { keys: __keys, wheels: __wheels, same: innerWidth === __width }`);
+    const modifiers = ["Control", "Shift", "ctrl+Control", "ctrl+Shift"];
+    assert.deepEqual(seen.keys.filter((key) => !modifiers.includes(key)), ["ctrl+a", "b"]);
+    assert.deepEqual(seen.wheels, [false]);
+    assert.equal(seen.same, true);
+  });
+});

@@ -1,9 +1,9 @@
 // The page's one screen: it holds all of the page's state, runs its effects and lays out every control.
-// Controls whose work belongs to League detection, the coach request road, voice input and the region
-// picker are laid out here and stay without a handler until those roads exist.
+// Controls whose work belongs to the coach request road, voice input and the region picker are laid
+// out here and stay without a handler until those roads exist.
 import { useCallback, useState } from "react";
 import type { DesktopStatus, MinimapVision, MonitorPreview } from "../contract/native";
-import type { ChampSelectState, LiveState, RuleCallout } from "../contract/records";
+import type { RuleCallout } from "../contract/records";
 import { errorText } from "../lib/errorText";
 import { detectHostMode } from "../lib/hostMode";
 import { buildInviteLink } from "../lib/inviteLink";
@@ -19,20 +19,21 @@ import { readPageEnvironment, type PageEnvironment } from "./pageEnvironment";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
 import { useDemoTokenFill } from "./useDemoTokenFill";
+import { useLeagueDetection } from "./useLeagueDetection";
+import { useLeaguePolling } from "./useLeaguePolling";
 import { useSettings } from "./useSettings";
 import { useShellBridge } from "./useShellBridge";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
 
+const noObservation = async () => {};
+
 export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
   const [question, setQuestion] = useState("");
   const [listening] = useState(false);
-  const [leagueStatus] = useState("not checked");
-  const [liveState] = useState<LiveState | null>(null);
-  const [champSelectState] = useState<ChampSelectState | null>(null);
   const [lastCapture] = useState<MinimapVision | null>(null);
   const [callouts] = useState<readonly RuleCallout[]>([]);
   const [riotStatus] = useState("not checked");
@@ -45,6 +46,8 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
 
   useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
   useDemoTokenFill(bridge, settingsRef, setSetting);
+  const league = useLeagueDetection(bridge, settingsRef, saveSettings);
+  useLeaguePolling(bridge, settings, league.refreshLeagueState, noObservation);
 
   const copyInvite = useCallback(async () => {
     try {
@@ -75,7 +78,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
         <StatusCards
           listening={listening}
           sessionId={settings.sessionId}
-          leagueSummary={leagueSummary(liveState, champSelectState, leagueStatus)}
+          leagueSummary={leagueSummary(league.liveState, league.champSelectState, league.status)}
         />
         <p className="privacy">
           Local live state + minimap stay desktop-side until a coach request. Riot API enrichment runs on the backend only; the Riot
@@ -99,6 +102,9 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
           monitorPreview={monitorPreview}
           selectionBox={selectionBox}
           lastCapture={lastCapture}
+          onCheckLeague={() => void league.refreshLeagueState()}
+          onOpenLeagueApi={() => void league.openLocalLeagueApi()}
+          onLoadPastedJson={league.loadPastedJson}
         />
         <ClearLogRow empty={lines.length === 0} onClear={clearLog} />
         <LogPanel lines={lines} />

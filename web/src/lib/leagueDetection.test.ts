@@ -1,4 +1,3 @@
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { ChampSelectState, LiveState } from "../contract/records";
 import {
@@ -13,10 +12,10 @@ import {
   parseManualLeagueJson,
 } from "./leagueDetection";
 import type { LeagueDetection } from "./leagueState";
+import { CHAMP_SELECT_2024, leagueFixtureText, RANKED } from "../testing/fixtures";
 
-const text = (name: string) => readFileSync(new URL(`../../tests/fixtures/league/${name}`, import.meta.url), "utf8");
-const RANKED_TEXT = text("allgamedata_ranked_classic_11.21_midgame_tabs.json");
-const CHAMP_SELECT_TEXT = text("champselect_custom_solo_banpick_2024.json");
+const RANKED_TEXT = leagueFixtureText(RANKED);
+const CHAMP_SELECT_TEXT = leagueFixtureText(CHAMP_SELECT_2024);
 
 describe("a pasted document", () => {
   it("is a manual live game when it holds a running game, blanks and byte-order mark around it", () => {

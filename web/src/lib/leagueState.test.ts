@@ -1,4 +1,3 @@
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import {
   clean,
@@ -9,17 +8,10 @@ import {
   riotIdOf,
   sameName,
 } from "./leagueState";
+import { CHAMP_SELECT_2024, CHAMP_SELECT_2025, leagueFixture, RANKED, SPECTATOR, VS_AI } from "../testing/fixtures";
 
-type Json = Record<string, any>;
-
-const fixture = (name: string): Json =>
-  JSON.parse(readFileSync(new URL(`../../tests/fixtures/league/${name}`, import.meta.url), "utf8"));
-
-const RANKED = "allgamedata_ranked_classic_11.21_midgame_tabs.json";
-const VS_AI = "allgamedata_vs_ai_classic_gameend_98events.json";
-const SPECTATOR = "allgamedata_spectator_ranked_classic_11.21_tabs.json";
-const CHAMP_SELECT_2024 = "champselect_custom_solo_banpick_2024.json";
-const CHAMP_SELECT_2025 = "champselect_custom_solo_banpick_legacy_2025.json";
+type Json = ReturnType<typeof fixture>;
+const fixture = leagueFixture;
 
 // A fixture changed by the case at hand.
 const changed = (name: string, change: (document: Json) => void): Json => {

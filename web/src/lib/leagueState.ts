@@ -13,6 +13,7 @@ import {
   type PlayerSummary,
   type RiotId,
 } from "../contract/records";
+import { field, isObject } from "./jsonField";
 
 export type LeagueStatus =
   | "live_game"
@@ -78,14 +79,7 @@ export function numericReading(value: unknown): number {
   return Number.NaN;
 }
 
-// A key of a value; a missing, null or non-object value has no keys.
-function field(value: unknown, key: string): unknown {
-  if (typeof value !== "object" || value === null || !Object.hasOwn(value, key)) return undefined;
-  return (value as Record<string, unknown>)[key];
-}
-
-// The object test passes for lists too; the list test only for lists.
-const isObject = (value: unknown): value is object => typeof value === "object" && value !== null;
+// The list test passes only for lists (the object test for lists too).
 const listOf = (value: unknown): readonly unknown[] => (Array.isArray(value) ? value : []);
 
 // A value that must be a list when it is set; the caller treats anything else as an unreadable document.

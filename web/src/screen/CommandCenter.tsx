@@ -1,9 +1,8 @@
 // The page's one screen: it holds all of the page's state, runs its effects and lays out every control.
-// Controls whose work belongs to the coach request road, voice input and the region picker are laid
-// out here and stay without a handler until those roads exist.
+// Controls whose work belongs to voice input and the region picker are laid out here and stay without
+// a handler until those roads exist.
 import { useCallback, useState } from "react";
 import type { DesktopStatus, MinimapVision, MonitorPreview } from "../contract/native";
-import type { RuleCallout } from "../contract/records";
 import { errorText } from "../lib/errorText";
 import { detectHostMode } from "../lib/hostMode";
 import { buildInviteLink } from "../lib/inviteLink";
@@ -18,6 +17,7 @@ import { ClearLogRow, LogPanel } from "./LogPanel";
 import { readPageEnvironment, type PageEnvironment } from "./pageEnvironment";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
+import { useCoachRoad } from "./useCoachRoad";
 import { useDemoTokenFill } from "./useDemoTokenFill";
 import { useLeagueDetection } from "./useLeagueDetection";
 import { useLeaguePolling } from "./useLeaguePolling";
@@ -32,11 +32,8 @@ const noObservation = async () => {};
 export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
-  const [question, setQuestion] = useState("");
   const [listening] = useState(false);
-  const [lastCapture] = useState<MinimapVision | null>(null);
-  const [callouts] = useState<readonly RuleCallout[]>([]);
-  const [riotStatus] = useState("not checked");
+  const [lastCapture, setLastCapture] = useState<MinimapVision | null>(null);
   const [monitorPreview] = useState<MonitorPreview | null>(null);
   const [selectionBox] = useState<SelectionBox | null>(null);
   const [bridge, setBridge] = useState<BridgeLike | null>(environment.injectedBridge);
@@ -48,6 +45,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
   useDemoTokenFill(bridge, settingsRef, setSetting);
   const league = useLeagueDetection(bridge, settingsRef, saveSettings);
   useLeaguePolling(bridge, settings, league.refreshLeagueState, noObservation);
+  const coach = useCoachRoad({ bridge, settingsRef, saveSettings, refreshLeagueState: league.refreshLeagueState, showCapture: setLastCapture });
 
   const copyInvite = useCallback(async () => {
     try {
@@ -87,13 +85,15 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
         <section className="control-grid" aria-label="Quellmark controls">
           <AskPanel
             listening={listening}
-            question={question}
-            onQuestionChange={setQuestion}
+            question={coach.question}
+            onQuestionChange={coach.setQuestion}
+            onSubmitQuestion={() => void coach.submitTypedQuestion()}
+            onSampleQuestion={() => void coach.askSampleQuestion()}
             voiceText={voiceButtonText(voice)}
             voiceBlocked={voiceBlocked(voice)}
-            callouts={callouts}
+            callouts={coach.callouts}
           />
-          <ConnectionPanel settings={settings} setSetting={setSetting} riotStatus={riotStatus} onCopyInvite={copyInvite} />
+          <ConnectionPanel settings={settings} setSetting={setSetting} riotStatus={coach.riotStatus} onCopyInvite={copyInvite} />
         </section>
         <InputsPanel
           settings={settings}

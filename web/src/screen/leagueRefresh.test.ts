@@ -1,14 +1,13 @@
-import { readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
 import { browserUnavailable, nativeUnavailable } from "../lib/leagueDetection";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { BridgeLike } from "../shell/bridge";
+import { CHAMP_SELECT_2024, leagueFixture, leagueFixtureText, RANKED, VS_AI } from "../testing/fixtures";
 import { loadManualSnapshot, openLocalLeagueApi, refreshLeagueState, type LeagueDeps, type LeagueView } from "./leagueRefresh";
 
-const fixtureText = (name: string) => readFileSync(new URL(`../../tests/fixtures/league/${name}`, import.meta.url), "utf8");
-const RANKED_TEXT = fixtureText("allgamedata_ranked_classic_11.21_midgame_tabs.json");
-const VS_AI_TEXT = fixtureText("allgamedata_vs_ai_classic_gameend_98events.json");
-const SESSION = JSON.parse(fixtureText("champselect_custom_solo_banpick_2024.json"));
+const RANKED_TEXT = leagueFixtureText(RANKED);
+const VS_AI_TEXT = leagueFixtureText(VS_AI);
+const SESSION = leagueFixture(CHAMP_SELECT_2024);
 const CHAMP_SELECT = normalizeChampSelect({ champSelectSession: SESSION, championSummary: [] });
 const LIVE = normalizeLiveClientData(JSON.parse(RANKED_TEXT));
 

@@ -1,14 +1,13 @@
-import { readFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { BROWSER_UNAVAILABLE_MESSAGE, NATIVE_UNAVAILABLE_MESSAGE } from "../lib/leagueDetection";
 import type { BridgeLike } from "../shell/bridge";
+import { CHAMP_SELECT_2024, leagueFixture, RANKED as RANKED_NAME } from "../testing/fixtures";
 import { detectLeagueState } from "./detectLeagueState";
 
-const fixture = (name: string) => JSON.parse(readFileSync(new URL(`../../tests/fixtures/league/${name}`, import.meta.url), "utf8"));
-const RANKED = fixture("allgamedata_ranked_classic_11.21_midgame_tabs.json");
-const SESSION = fixture("champselect_custom_solo_banpick_2024.json");
+const RANKED = leagueFixture(RANKED_NAME);
+const SESSION = leagueFixture(CHAMP_SELECT_2024);
 const SNAPSHOT = { champSelectSession: SESSION, championSummary: [], leagueClient: { lockfilePath: "/l/lockfile", source: "lockfile" } };
 
 const bridgeAnswering = (reply: () => Promise<unknown>): BridgeLike => ({ platform: "webkitgtk", getLeagueState: reply });

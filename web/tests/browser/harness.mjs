@@ -22,12 +22,14 @@ export function assertBuilt() {
 }
 
 // Serves a folder on 127.0.0.1 the way the window shell does: unknown paths get the entry document.
-// Every request path is recorded, so a test can tell which files the page asked for.
-export async function serveFolder(root = DIST) {
+// Every request path is recorded, so a test can tell which files the page asked for. `intercept` may
+// answer a request itself (returning true), such as a Coach Engine on the page's own origin.
+export async function serveFolder(root = DIST, intercept = () => false) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     requests.push(path);
+    if (intercept(request, response)) return;
     let file = normalize(join(root, path));
     if (!file.startsWith(root + sep) || !isFile(file)) file = join(root, "index.html");
     response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "cache-control": "no-store" });

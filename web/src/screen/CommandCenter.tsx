@@ -21,13 +21,12 @@ import { useCoachRoad } from "./useCoachRoad";
 import { useDemoTokenFill } from "./useDemoTokenFill";
 import { useLeagueDetection } from "./useLeagueDetection";
 import { useLeaguePolling } from "./useLeaguePolling";
+import { useProactiveObserver } from "./useProactiveObserver";
 import { useSettings } from "./useSettings";
 import { useShellBridge } from "./useShellBridge";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
-
-const noObservation = async () => {};
 
 export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
@@ -44,8 +43,9 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
   useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
   useDemoTokenFill(bridge, settingsRef, setSetting);
   const league = useLeagueDetection(bridge, settingsRef, saveSettings);
-  useLeaguePolling(bridge, settings, league.refreshLeagueState, noObservation);
   const coach = useCoachRoad({ bridge, settingsRef, saveSettings, refreshLeagueState: league.refreshLeagueState, showCapture: setLastCapture });
+  const observeProactively = useProactiveObserver(settingsRef, coach.showReplyContext);
+  useLeaguePolling(bridge, settings, league.refreshLeagueState, observeProactively);
 
   const copyInvite = useCallback(async () => {
     try {

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchChromium, logLines, newContext, openPage, serveFolder, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { launchChromium, logLines, openFor, serveFolder, storeSettings, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { engineHandler, startEngineStandIn } from "./engineStandIn.mjs";
 import { startLiveClientStandIn } from "./liveClientStandIn.mjs";
 import { posted, QUIET_START, scriptedShell } from "./scriptedShell.mjs";
@@ -43,10 +43,6 @@ const waitForLine = (page, prefix) =>
     prefix,
     { timeout: 5000 },
   );
-// Settings kept in page storage before the page starts (runs in the page).
-function storeSettings(entries) {
-  for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-}
 
 async function ask(page, question) {
   await page.getByLabel("Ask Drovanta a question").fill(question);
@@ -59,11 +55,10 @@ function answerWith(reply) {
 }
 
 describe("a question in an ordinary browser", () => {
-  it("posts the exact payload to the engine and shows the answer, the Riot status and the callouts as text", async () => {
+  it("posts the exact payload to the engine and shows the answer, the Riot status and the callouts as text", async (t) => {
     answerWith({ status: 200, body: REPLY });
-    const context = await newContext(under.browser);
     const launch = `#engineUrl=${encodeURIComponent(standIn.url)}&demoToken=%20tok-1%20&sessionId=duo%20night`;
-    const { page } = await openPage(context, `${under.server.origin}/${launch}`, {
+    const { page } = await openFor(t, under.browser, `${under.server.origin}/${launch}`, {
       init: [storeSettings, { useLiveState: "false", userId: "friend-test", riotId: " Morrowfen#NA1 " }],
     });
     await ask(page, `  ${MARKUP} ward where? `);
@@ -100,16 +95,14 @@ describe("a question in an ordinary browser", () => {
     assert.ok((await page.getByText("Backend adds rank/mastery context.").textContent()).endsWith(`Status: ranked ${MARKUP}`));
     assert.equal(await page.locator("main img[src='x']").count(), 0);
     assert.equal(await page.evaluate(() => window.__hit), undefined);
-    await context.close();
   });
 
-  it("sends the sample question with the live game the browser's own request found", async () => {
+  it("sends the sample question with the live game the browser's own request found", async (t) => {
     const liveClient = await startLiveClientStandIn(() => ({ status: 200, body: RANKED }));
     const browser = await launchChromium(liveClient.chromiumArgs);
     try {
       answerWith({ status: 200, body: { emitted: false } });
-      const context = await newContext(browser);
-      const { page } = await openPage(context, `${under.server.origin}/#engineUrl=${encodeURIComponent(standIn.url)}`);
+      const { page } = await openFor(t, browser, `${under.server.origin}/#engineUrl=${encodeURIComponent(standIn.url)}`);
       await page.getByRole("button", { name: "Sample question" }).click();
       await waitForLine(page, "COACH SENT");
       const payload = JSON.parse(engineRequests()[0].body);
@@ -123,17 +116,15 @@ describe("a question in an ordinary browser", () => {
       const lines = await messages(page);
       assert.equal(lines.at(-1), "heard: Coach should I build lethality or armor pen?");
       assert.match(lines[0], /^COACH SENT \(\d+ms\): No coach answer returned\.$/);
-      await context.close();
     } finally {
       await browser.close();
       await liveClient.close();
     }
   });
 
-  it("keeps the callouts and the Riot status of an earlier reply when a later request fails", async () => {
+  it("keeps the callouts and the Riot status of an earlier reply when a later request fails", async (t) => {
     answerWith({ status: 200, body: REPLY });
-    const context = await newContext(under.browser);
-    const { page } = await openPage(context, `${under.server.origin}/#engineUrl=${encodeURIComponent(standIn.url)}`, {
+    const { page } = await openFor(t, under.browser, `${under.server.origin}/#engineUrl=${encodeURIComponent(standIn.url)}`, {
       init: [storeSettings, { useLiveState: "false" }],
     });
     await ask(page, "first");
@@ -144,23 +135,21 @@ describe("a question in an ordinary browser", () => {
     assert.equal((await messages(page))[0], UNAUTHORIZED);
     assert.equal(await page.locator(".callout-item").count(), 2);
     assert.ok((await page.getByText("Backend adds rank/mastery context.").textContent()).includes("ranked"));
-    await context.close();
   });
 });
 
 describe("a question in the desktop window", () => {
-  const openInWindow = async (replies, { origin = under.server.origin, storage = {}, launch = "" } = {}) => {
-    const context = await newContext(under.browser);
-    const opened = await openPage(context, `${origin}/${launch}`, {
+  const openInWindow = async (t, replies, { origin = under.server.origin, storage = {}, launch = "" } = {}) => {
+    const opened = await openFor(t, under.browser, `${origin}/${launch}`, {
       init: [scriptedShell, { replies: { ...QUIET_START, get_league_state: { ok: true, value: RANKED }, ...replies } }],
       prepare: (page) => page.addInitScript(storeSettings, { useLiveState: "true", ...storage }),
     });
     await opened.page.locator(".tactical-card", { hasText: "Zyra L13" }).waitFor();
-    return { context, ...opened };
+    return opened;
   };
-  it("goes through send_coach_request as the desktop link and shows its reply", async () => {
+  it("goes through send_coach_request as the desktop link and shows its reply", async (t) => {
     answerWith({ status: 500, body: {} });
-    const { context, page } = await openInWindow(
+    const { page } = await openInWindow(t, 
       { send_coach_request: { ok: true, value: REPLY } },
       { launch: `#engineUrl=${encodeURIComponent(standIn.url)}&demoToken=tok-2` },
     );
@@ -176,12 +165,11 @@ describe("a question in the desktop window", () => {
     assert.equal(args.request.payload.source, "quellmark_link");
     assert.equal(engineRequests().length, 0);
     assert.equal(await page.locator(".callout-item").count(), 2);
-    await context.close();
   });
 
-  it("posts the same payload itself when the desktop refuses, and says so", async () => {
+  it("posts the same payload itself when the desktop refuses, and says so", async (t) => {
     answerWith({ status: 401, body: { error: "bad token" } });
-    const { context, page } = await openInWindow(
+    const { page } = await openInWindow(t, 
       { send_coach_request: { ok: false, error: "401 bad token" } },
       { launch: `#engineUrl=${encodeURIComponent(standIn.url)}` },
     );
@@ -191,15 +179,14 @@ describe("a question in the desktop window", () => {
     assert.equal(engineRequests().length, 1);
     assert.equal(engineRequests()[0].body, JSON.stringify(args.request.payload));
     assert.deepEqual((await messages(page)).slice(0, 2), [UNAUTHORIZED, "native send failed, retrying with web fetch: 401 bad token"]);
-    await context.close();
   });
 
-  it("posts to its own origin when the engine address is empty and the desktop refuses it", async () => {
+  it("posts to its own origin when the engine address is empty and the desktop refuses it", async (t) => {
     const ownEngine = engineHandler();
     ownEngine.answer = () => ({ status: 200, body: { answer: { shortAnswer: "From the page's origin." } } });
     const site = await serveFolder(undefined, ownEngine.handle);
     try {
-      const { context, page } = await openInWindow(
+      const { page } = await openInWindow(t, 
         { send_coach_request: { ok: false, error: "Coach Engine URL is required" } },
         { origin: site.origin },
       );
@@ -211,15 +198,14 @@ describe("a question in the desktop window", () => {
         "COACH SENT (…): From the page's origin.",
         "native send failed, retrying with web fetch: Coach Engine URL is required",
       ]);
-      await context.close();
     } finally {
       await site.close();
     }
   });
 
-  it("attaches the minimap crop of the saved region and shows it as the last capture", async () => {
+  it("attaches the minimap crop of the saved region and shows it as the last capture", async (t) => {
     const region = { x: 1600, y: 760, width: 300, height: 280, monitorIndex: 0 };
-    const { context, page } = await openInWindow(
+    const { page } = await openInWindow(t, 
       { capture_minimap: { ok: true, value: VISION }, send_coach_request: { ok: true, value: {} } },
       { storage: { includeMinimapVision: "true", minimapRegion: JSON.stringify(region) } },
     );
@@ -231,6 +217,5 @@ describe("a question in the desktop window", () => {
     assert.deepEqual(args.request.payload.vision, VISION);
     assert.ok((await messages(page)).includes(`minimap attached: 300x280, base64 ${VISION.imageBase64.length} chars`));
     assert.equal(await page.getByAltText("Last captured minimap crop").count(), 1);
-    await context.close();
   });
 });

@@ -92,6 +92,19 @@ export async function openPage(context, url, { init, prepare } = {}) {
   return { page, consoleMessages };
 }
 
+// Opens a page in a context of its own that is closed when the test `t` ends, passed or not, so a
+// failed test leaves no page running (and polling) behind.
+export async function openFor(t, browser, url, options) {
+  const context = await newContext(browser);
+  t.after(() => context.close());
+  return { context, ...(await openPage(context, url, options)) };
+}
+
+// Puts settings into page storage before the page's script runs (an init script: runs in the page).
+export function storeSettings(entries) {
+  for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+}
+
 // The log panel's lines as shown, newest first; without the empty-log text.
 export async function logLines(page) {
   return page.locator(".log-feed > div:not(.muted)").allTextContents();

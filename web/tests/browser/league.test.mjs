@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchChromium, logLines, newContext, openPage, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { launchChromium, logLines, openFor, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { startLiveClientStandIn } from "./liveClientStandIn.mjs";
 import { posted, QUIET_START, scriptedShell, setReply } from "./scriptedShell.mjs";
 
@@ -35,17 +35,14 @@ const waitForCard = (page, text) =>
 const pause = (page, ms) => page.evaluate((wait) => new Promise((done) => setTimeout(done, wait)), ms);
 const messages = async (page) => (await logLines(page)).map(withoutStamp);
 
-async function openInWindow(leagueReply, path = "/") {
-  const context = await newContext(under.browser);
-  const opened = await openPage(context, under.server.origin + path, {
+const openInWindow = (t, leagueReply) =>
+  openFor(t, under.browser, `${under.server.origin}/`, {
     init: [scriptedShell, { replies: { ...QUIET_START, get_league_state: leagueReply, open_league_api: { ok: true, value: null } } }],
   });
-  return { context, ...opened };
-}
 
 describe("league detection in the desktop window", () => {
-  it("polls get_league_state every 2000 ms and shows the live game without a log line", async () => {
-    const { context, page } = await openInWindow({ ok: true, value: RANKED });
+  it("polls get_league_state every 2000 ms and shows the live game without a log line", async (t) => {
+    const { page } = await openInWindow(t, { ok: true, value: RANKED });
     await waitForCard(page, "Zyra L13");
     await pause(page, 4300);
     const calls = await posted(page, "get_league_state");
@@ -56,11 +53,10 @@ describe("league detection in the desktop window", () => {
       assert.ok(gap > 1700 && gap < 2400, `gap of ${gap} ms`);
     }
     assert.deepEqual(await messages(page), []);
-    await context.close();
   });
 
-  it("follows the desktop from a game to a champion select to a refused command", async () => {
-    const { context, page } = await openInWindow({ ok: true, value: RANKED });
+  it("follows the desktop from a game to a champion select to a refused command", async (t) => {
+    const { page } = await openInWindow(t, { ok: true, value: RANKED });
     await waitForCard(page, "Zyra L13");
     await setReply(page, "get_league_state", { ok: true, value: SNAPSHOT });
     await waitForCard(page, "Champ select BAN_PICK");
@@ -70,11 +66,10 @@ describe("league detection in the desktop window", () => {
     await page.getByRole("button", { name: "Check League state" }).click();
     await page.locator(".log-feed > div:not(.muted)").first().waitFor();
     assert.deepEqual(await messages(page), [`League state unavailable: ${NATIVE_MESSAGE}League Client lockfile not found`]);
-    await context.close();
   });
 
-  it("logs the game and the champion select when the button is pressed", async () => {
-    const { context, page } = await openInWindow([{ ok: true, value: RANKED }]);
+  it("logs the game and the champion select when the button is pressed", async (t) => {
+    const { page } = await openInWindow(t, [{ ok: true, value: RANKED }]);
     await waitForCard(page, "Zyra L13");
     await page.getByRole("button", { name: "Check League state" }).click();
     await page.locator(".log-feed > div:not(.muted)").first().waitFor();
@@ -82,11 +77,10 @@ describe("league detection in the desktop window", () => {
     await page.getByRole("button", { name: "Check League state" }).click();
     await page.waitForFunction(() => document.querySelectorAll(".log-feed > div:not(.muted)").length === 2);
     assert.deepEqual(await messages(page), ["Champ select: BAN_PICK; your team hover", "League state: Zyra level 13, 3/3/8, 30 CS"]);
-    await context.close();
   });
 
-  it("stops polling when live detection is switched off; the button then shows disabled and calls nothing", async () => {
-    const { context, page } = await openInWindow({ ok: true, value: RANKED });
+  it("stops polling when live detection is switched off; the button then shows disabled and calls nothing", async (t) => {
+    const { page } = await openInWindow(t, { ok: true, value: RANKED });
     await waitForCard(page, "Zyra L13");
     await page.getByRole("checkbox", { name: /Native desktop League detection/ }).uncheck();
     const before = (await posted(page, "get_league_state")).length;
@@ -95,11 +89,10 @@ describe("league detection in the desktop window", () => {
     await pause(page, 2500);
     assert.equal((await posted(page, "get_league_state")).length, before);
     assert.deepEqual(await messages(page), []);
-    await context.close();
   });
 
-  it("starts an immediate refresh for every character typed into the Coach Engine URL", async () => {
-    const { context, page } = await openInWindow({ ok: true, value: RANKED });
+  it("starts an immediate refresh for every character typed into the Coach Engine URL", async (t) => {
+    const { page } = await openInWindow(t, { ok: true, value: RANKED });
     await waitForCard(page, "Zyra L13");
     // Right after a tick, so that the regular ticks play no part in the count.
     const field = page.getByLabel("Coach Engine URL");
@@ -109,11 +102,10 @@ describe("league detection in the desktop window", () => {
     await field.pressSequentially("abc");
     await pause(page, 300);
     assert.equal((await posted(page, "get_league_state")).length - before, 3);
-    await context.close();
   });
 
-  it("opens the live-data address through the desktop without a tab of its own", async () => {
-    const { context, page } = await openInWindow({ ok: true, value: RANKED });
+  it("opens the live-data address through the desktop without a tab of its own", async (t) => {
+    const { context, page } = await openInWindow(t, { ok: true, value: RANKED });
     await waitForCard(page, "Zyra L13");
     await page.getByRole("button", { name: "Open local League API" }).click();
     await page.locator(".log-feed > div:not(.muted)").first().waitFor();
@@ -121,14 +113,12 @@ describe("league detection in the desktop window", () => {
     assert.deepEqual(await messages(page), ["opened local League API in system browser"]);
     assert.equal(context.pages().length, 1);
     assert.equal((await posted(page, "open_league_api")).length, 1);
-    await context.close();
   });
 });
 
 describe("a pasted Live Client Data document", () => {
-  it("is loaded by its button, shown as text, and saved with the settings; other documents leave the screen alone", async () => {
-    const context = await newContext(under.browser);
-    const { page } = await openPage(context, under.server.origin + "/");
+  it("is loaded by its button, shown as text, and saved with the settings; other documents leave the screen alone", async (t) => {
+    const { page } = await openFor(t, under.browser, `${under.server.origin}/`);
     const markup = '<img src=x onerror="window.__hit=1">';
     const pasted = JSON.parse(RANKED_TEXT);
     pasted.allPlayers[4].championName = markup;
@@ -145,7 +135,6 @@ describe("a pasted Live Client Data document", () => {
     assert.equal((await messages(page))[0], "Manual League snapshot unavailable: That JSON did not look like an active League Live Client Data response.");
     assert.equal(await leagueCard(page).textContent(), `${markup} L13`);
     assert.equal(await page.evaluate(() => localStorage.getItem("manualLeagueJson")), JSON.stringify(pasted));
-    await context.close();
   });
 });
 
@@ -162,15 +151,12 @@ describe("the browser's own Live Client Data requests", () => {
     await standIn?.close();
   });
 
-  const openInBrowser = async () => {
-    const context = await newContext(browser);
-    return { context, ...(await openPage(context, under.server.origin + "/")) };
-  };
+  const openInBrowser = (t) => openFor(t, browser, `${under.server.origin}/`);
 
-  it("tries the numeric address, then the host name, and shows the game the second one gives", async () => {
+  it("tries the numeric address, then the host name, and shows the game the second one gives", async (t) => {
     answers = ({ host }) => (host === "localhost:2999" ? { status: 200, body: VS_AI } : { status: 503, body: RANKED });
     standIn.requests.length = 0;
-    const { context, page } = await openInBrowser();
+    const { page } = await openInBrowser(t);
     await pause(page, 300);
     assert.equal(standIn.requests.length, 0, "no polling without a bridge");
     await page.getByRole("button", { name: "Check League state" }).click();
@@ -180,22 +166,20 @@ describe("the browser's own Live Client Data requests", () => {
       standIn.requests.map(({ host, path, method }) => `${method} ${host}${path}`),
       ["GET 127.0.0.1:2999/liveclientdata/allgamedata", "GET localhost:2999/liveclientdata/allgamedata"],
     );
-    await context.close();
   });
 
-  it("names the browser road when neither address gives a game", async () => {
+  it("names the browser road when neither address gives a game", async (t) => {
     answers = ({ host }) => (host === "localhost:2999" ? { status: 200, body: "not json" } : { status: 200, body: { ...RANKED, allPlayers: [] } });
-    const { context, page } = await openInBrowser();
+    const { page } = await openInBrowser(t);
     await page.getByRole("button", { name: "Check League state" }).click();
     await waitForCard(page, "browser unavailable / not in game");
     assert.deepEqual(await messages(page), [`League state unavailable: ${BROWSER_MESSAGE}`]);
-    await context.close();
   });
 
-  it("opens the live-data address in a tab that has no way back and sends no referrer", async () => {
+  it("opens the live-data address in a tab that has no way back and sends no referrer", async (t) => {
     answers = () => ({ status: 200, body: RANKED });
     standIn.requests.length = 0;
-    const { context, page } = await openInBrowser();
+    const { context, page } = await openInBrowser(t);
     const tabOpened = context.waitForEvent("page");
     await page.getByRole("button", { name: "Open local League API" }).click();
     const tab = await tabOpened;
@@ -205,6 +189,5 @@ describe("the browser's own Live Client Data requests", () => {
     const request = standIn.requests.find(({ path }) => path === "/liveclientdata/allgamedata");
     assert.equal(request.host, "127.0.0.1:2999");
     assert.equal(request.referer, undefined);
-    await context.close();
   });
 });

@@ -2,6 +2,8 @@
 // and the builders that give each record its key order and leave absent fields out.
 // The declared defaults and limits live in schemas.ts; the page never applies them.
 
+import type { MinimapVision } from "./native";
+
 export const GAME_CONTEXTS = ["out_of_game", "champ_select", "live_game"] as const;
 export type GameContext = (typeof GAME_CONTEXTS)[number];
 
@@ -176,4 +178,35 @@ export function champSelectState(
     },
     ["localPlayerCellId", "phase", "myTeam", "theirTeam", "bans"],
   );
+}
+
+// Where a coach question came from.
+export const COACH_SOURCES = ["desktop_wake_word", "desktop_text_question", "quellmark_link", "discord_ask", "demo"] as const;
+export type CoachSource = (typeof COACH_SOURCES)[number];
+
+// The body the page sends to the Coach Engine. Keys in this order; a key that does not apply is left out.
+export interface CoachPayload {
+  sessionId: string;
+  userId: string;
+  source: CoachSource;
+  question: string;
+  gameContext: GameContext;
+  cloudAudioMode: CloudAudioMode;
+  riotIdentity?: RiotIdentity;
+  riotIdentities?: RiotIdentity[];
+  liveState?: LiveState;
+  champSelectState?: ChampSelectState;
+  vision?: MinimapVision;
+}
+
+// An answer delivered to a chat user; declared for the engine's side, never built by the page.
+export interface CoachDelivery {
+  id: string;
+  sessionId: string;
+  targetUserId: string;
+  delivery: "discord_voice" | "discord_text" | "both";
+  shortAnswer: string;
+  fullAnswer: string;
+  priority: CalloutPriority;
+  createdAt: string;
 }

@@ -2,7 +2,7 @@
 // Checkable declarations only: the page builds every value itself and never parses or defaults
 // through them, so a value outside a limit is still sent as built.
 import { z } from "zod";
-import { CLOUD_AUDIO_MODES, GAME_CONTEXTS } from "./records";
+import { CLOUD_AUDIO_MODES, COACH_SOURCES, GAME_CONTEXTS } from "./records";
 
 export const RIOT_IDENTITY_MESSAGE = "riotIdentity requires riotId or gameName plus tagLine";
 export const RIOT_IDENTITIES_LIMIT = 10;
@@ -88,4 +88,49 @@ export const ruleCalloutSchema = z.object({
   id: z.string(),
   priority: z.enum(["low", "normal", "high"]).default("normal"),
   text: z.string().min(1).max(220),
+});
+
+export const minimapVisionSchema = z.object({
+  kind: z.literal("minimap"),
+  mimeType: z.literal("image/png"),
+  imageBase64: z.string(),
+  capturedAt: z.string(),
+  crop: z.object({
+    x: z.number().int(),
+    y: z.number().int(),
+    width: z.number().int().min(0),
+    height: z.number().int().min(0),
+    monitorIndex: z.number().int().min(0).optional(),
+    scaleFactor: z.number().optional(),
+  }),
+});
+
+export const coachPayloadSchema = z.object({
+  sessionId: z.string().min(1),
+  userId: z.string().min(1),
+  source: z.enum(COACH_SOURCES).default("demo"),
+  question: z.string().min(2).max(600),
+  gameContext: gameContextSchema.default("out_of_game"),
+  cloudAudioMode: cloudAudioModeSchema.default("none"),
+  riotIdentity: riotIdentitySchema.optional(),
+  riotIdentities: riotIdentitiesSchema.optional(),
+  liveState: liveStateSchema.default(() => liveStateSchema.parse({})),
+  champSelectState: champSelectStateSchema.default(() => champSelectStateSchema.parse({})),
+  vision: minimapVisionSchema.optional(),
+  // Filled on the engine's side, never by the page.
+  riotContext: z.record(z.string(), z.unknown()).optional(),
+  deterministicState: z.record(z.string(), z.unknown()).optional(),
+  ruleCallouts: z.array(ruleCalloutSchema).default([]),
+  requestedAt: z.iso.datetime().optional(),
+});
+
+export const coachDeliverySchema = z.object({
+  id: z.string(),
+  sessionId: z.string(),
+  targetUserId: z.string(),
+  delivery: z.enum(["discord_voice", "discord_text", "both"]).default("both"),
+  shortAnswer: z.string(),
+  fullAnswer: z.string(),
+  priority: z.enum(["low", "normal", "high"]).default("normal"),
+  createdAt: z.iso.datetime(),
 });

@@ -1,9 +1,6 @@
 // The page's one screen: it holds all of the page's state, runs its effects and lays out every control.
-// Controls whose work belongs to League detection and the coach request road are laid out here and
-// stay without a handler until those roads exist.
 import { useCallback, useState } from "react";
 import type { DesktopStatus } from "../contract/native";
-import type { ChampSelectState, LiveState, RuleCallout } from "../contract/records";
 import { errorText } from "../lib/errorText";
 import { detectHostMode } from "../lib/hostMode";
 import { buildInviteLink } from "../lib/inviteLink";
@@ -18,28 +15,22 @@ import { ClearLogRow, LogPanel } from "./LogPanel";
 import { readPageEnvironment, type PageEnvironment } from "./pageEnvironment";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
+import { useCoachRoad } from "./useCoachRoad";
 import { useDemoTokenFill } from "./useDemoTokenFill";
+import { useLeagueDetection } from "./useLeagueDetection";
+import { useLeaguePolling } from "./useLeaguePolling";
+import { useProactiveObserver } from "./useProactiveObserver";
 import { useRegionPicker } from "./useRegionPicker";
 import { useSettings } from "./useSettings";
 import { useShellBridge } from "./useShellBridge";
 import { useVoiceInput } from "./useVoiceInput";
-import type { UtteranceHandler } from "./voiceInput";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
 
-// Spoken phrases go nowhere until the coach request road is in place.
-const coachRoadNotBuilt: UtteranceHandler = () => {};
-
 export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
-  const [question, setQuestion] = useState("");
-  const [leagueStatus] = useState("not checked");
-  const [liveState] = useState<LiveState | null>(null);
-  const [champSelectState] = useState<ChampSelectState | null>(null);
-  const [callouts] = useState<readonly RuleCallout[]>([]);
-  const [riotStatus] = useState("not checked");
   const [bridge, setBridge] = useState<BridgeLike | null>(environment.injectedBridge);
   const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(null);
   const lines = useActivityLog();
@@ -48,7 +39,14 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
   useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
   useDemoTokenFill(bridge, settingsRef, setSetting);
   const regionPicker = useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent: environment.persistent });
-  const { listening, toggleListening } = useVoiceInput({ handleUtterance: coachRoadNotBuilt, saveSettings, speechRecognition });
+  const league = useLeagueDetection(bridge, settingsRef, saveSettings);
+  const { captureMinimapIfEnabled } = regionPicker;
+  // A coach request attaches whatever crop it gets, without log lines of its own.
+  const captureForRequest = useCallback(() => captureMinimapIfEnabled({ silent: true }), [captureMinimapIfEnabled]);
+  const coach = useCoachRoad({ bridge, settingsRef, saveSettings, refreshLeagueState: league.refreshLeagueState, captureMinimap: captureForRequest });
+  const { listening, toggleListening } = useVoiceInput({ handleUtterance: coach.handleUtterance, saveSettings, speechRecognition });
+  const observeProactively = useProactiveObserver(settingsRef, coach.showReplyContext);
+  useLeaguePolling(bridge, settings, league.refreshLeagueState, observeProactively);
 
   const copyInvite = useCallback(async () => {
     try {
@@ -79,7 +77,7 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
         <StatusCards
           listening={listening}
           sessionId={settings.sessionId}
-          leagueSummary={leagueSummary(liveState, champSelectState, leagueStatus)}
+          leagueSummary={leagueSummary(league.liveState, league.champSelectState, league.status)}
         />
         <p className="privacy">
           Local live state + minimap stay desktop-side until a coach request. Riot API enrichment runs on the backend only; the Riot
@@ -88,20 +86,25 @@ export function CommandCenter({ environment: given }: { environment?: PageEnviro
         <section className="control-grid" aria-label="Quellmark controls">
           <AskPanel
             listening={listening}
-            question={question}
-            onQuestionChange={setQuestion}
+            question={coach.question}
+            onQuestionChange={coach.setQuestion}
+            onSubmitQuestion={() => void coach.submitTypedQuestion()}
+            onSampleQuestion={() => void coach.askSampleQuestion()}
             voiceText={voiceButtonText(voice)}
             voiceBlocked={voiceBlocked(voice)}
             onToggleListening={toggleListening}
-            callouts={callouts}
+            callouts={coach.callouts}
           />
-          <ConnectionPanel settings={settings} setSetting={setSetting} riotStatus={riotStatus} onCopyInvite={copyInvite} />
+          <ConnectionPanel settings={settings} setSetting={setSetting} riotStatus={coach.riotStatus} onCopyInvite={copyInvite} />
         </section>
         <InputsPanel
           settings={settings}
           setSetting={setSetting}
           bridgePresent={bridge !== null}
           {...regionPicker.panel}
+          onCheckLeague={() => void league.refreshLeagueState()}
+          onOpenLeagueApi={() => void league.openLocalLeagueApi()}
+          onLoadPastedJson={league.loadPastedJson}
         />
         <ClearLogRow empty={lines.length === 0} onClear={clearLog} />
         <LogPanel lines={lines} />

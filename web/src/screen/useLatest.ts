@@ -1,12 +1,10 @@
 // Hooks for values that handlers read at the moment they run, not as they were at an earlier redraw.
-import { useCallback, useEffect, useRef, useState, type MutableRefObject } from "react";
+import { useCallback, useRef, useState, type MutableRefObject } from "react";
 
-// A ref that follows the given value after every redraw.
+// A ref that always holds the value of the latest render.
 export function useLatest<T>(value: T): MutableRefObject<T> {
   const ref = useRef(value);
-  useEffect(() => {
-    ref.current = value;
-  }, [value]);
+  ref.current = value;
   return ref;
 }
 

@@ -22,12 +22,14 @@ export function assertBuilt() {
 }
 
 // Serves a folder on 127.0.0.1 the way the window shell does: unknown paths get the entry document.
-// Every request path is recorded, so a test can tell which files the page asked for.
-export async function serveFolder(root = DIST) {
+// Every request path is recorded, so a test can tell which files the page asked for. `intercept` may
+// answer a request itself (returning true), such as a Coach Engine on the page's own origin.
+export async function serveFolder(root = DIST, intercept = () => false) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     requests.push(path);
+    if (intercept(request, response)) return;
     let file = normalize(join(root, path));
     if (!file.startsWith(root + sep) || !isFile(file)) file = join(root, "index.html");
     response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "cache-control": "no-store" });
@@ -88,6 +90,19 @@ export async function openPage(context, url, { init, prepare } = {}) {
   await page.goto(url);
   await page.locator("main").waitFor();
   return { page, consoleMessages };
+}
+
+// Opens a page in a context of its own that is closed when the test `t` ends, passed or not, so a
+// failed test leaves no page running (and polling) behind.
+export async function openFor(t, browser, url, options) {
+  const context = await newContext(browser);
+  t.after(() => context.close());
+  return { context, ...(await openPage(context, url, options)) };
+}
+
+// Puts settings into page storage before the page's script runs (an init script: runs in the page).
+export function storeSettings(entries) {
+  for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
 }
 
 // The log panel's lines as shown, newest first; without the empty-log text.

@@ -205,7 +205,9 @@ describe("the page in an ordinary browser", () => {
     assert.deepEqual(await switches.evaluateAll((boxes) => boxes.map((box) => box.checked)), [true, true, false]);
     assert.equal(await page.locator(".checkbox-label").first().textContent().then((t) => t.startsWith("Native desktop League detection")), true);
     assert.deepEqual(await page.evaluate(() => window.__calls), ["getDemoToken"]);
-    assert.deepEqual(warningsOf(consoleMessages), []);
+    // A bridge without getLeagueState polls the game's addresses itself; none answers here.
+    const unreachedGame = ({ text }) => text.startsWith("Failed to load resource");
+    assert.deepEqual(warningsOf(consoleMessages).filter((message) => !unreachedGame(message)), []);
     await context.close();
   });
 });

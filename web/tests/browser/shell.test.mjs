@@ -32,6 +32,10 @@ async function openUnderShell(path, shell, prepare) {
   return { context, ...opened };
 }
 
+// The commands of the start-up effects; the league polling, which asks for the league state from the
+// start, is tested on its own.
+const startUpCommands = (posted) => posted.map(({ cmd }) => cmd).filter((cmd) => cmd !== "get_league_state");
+
 const speechLines = async (page) => (await logLines(page)).filter((line) => withoutStamp(line).startsWith("desktop speech: "));
 
 describe("the page under the window shell", () => {
@@ -54,7 +58,7 @@ describe("the page under the window shell", () => {
     assert.equal((await logLines(page)).length, 1);
     const posted = await page.evaluate(() => window.__posted);
     assert.deepEqual(
-      posted.map(({ cmd }) => cmd).sort(),
+      startUpCommands(posted).sort(),
       ["get_demo_token", "get_desktop_status"],
     );
     assert.ok(posted.every(({ key, args }) => key === "run-key" && JSON.stringify(args) === "{}"));
@@ -87,7 +91,7 @@ describe("the page under the window shell", () => {
     await page.getByRole("button", { name: "Native voice not in this RAVA build" }).waitFor();
     assert.equal(await page.getByLabel("Demo Token").inputValue(), "from-link");
     assert.deepEqual(
-      (await page.evaluate(() => window.__posted)).map(({ cmd }) => cmd),
+      startUpCommands(await page.evaluate(() => window.__posted)),
       ["get_desktop_status"],
     );
     await context.close();

@@ -1,0 +1,46 @@
+// The page's own POST to the Coach Engine: the payload as JSON with the demo-token header, no timeout
+// and no retry. The reply body is read as JSON; a body that is not JSON counts as an empty object.
+import { field } from "../lib/jsonField";
+import type { FetchLike } from "./detectLeagueState";
+
+export const DEMO_TOKEN_HEADER = "x-quellmark-demo-token";
+
+export interface EngineAnswer {
+  ok: boolean;
+  status: number;
+  statusText: string;
+  body: unknown;
+}
+
+export interface EnginePost {
+  // The Coach Engine URL setting as typed: the path is appended as is, and an empty address leaves
+  // the path relative to the page's own origin.
+  engineUrl: string;
+  path: string;
+  payload: unknown;
+  // Sent only when not blank; trimmed by the caller.
+  demoToken: string;
+  fetchImpl?: FetchLike;
+}
+
+// Rejects only when no response came (network failure, or the web view refused the request).
+export async function postToEngine({ engineUrl, path, payload, demoToken, fetchImpl }: EnginePost): Promise<EngineAnswer> {
+  const headers: Record<string, string> = { "content-type": "application/json" };
+  if (demoToken) headers[DEMO_TOKEN_HEADER] = demoToken;
+  const post = fetchImpl ?? ((url, init) => fetch(url, init));
+  const response = await post(engineUrl + path, { method: "POST", headers, body: JSON.stringify(payload) });
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch {
+    body = {};
+  }
+  return { ok: response.ok, status: response.status, statusText: response.statusText, body };
+}
+
+const nonEmptyText = (value: unknown) => (typeof value === "string" && value !== "" ? value : undefined);
+
+// Why the engine refused: its message, else its error, else the status text, else the status code.
+export function engineRefusal({ body, statusText, status }: EngineAnswer): string {
+  return nonEmptyText(field(body, "message")) ?? nonEmptyText(field(body, "error")) ?? (statusText || `HTTP ${status}`);
+}

@@ -36,6 +36,9 @@ app_context build_app_context(page_asset_table assets) {
         .package_description = m::package_description,
         .build_package_name = m::build_package_name,
         .dev_url = m::dev_url,
+#ifdef QUELLMARK_DEV_SERVER
+        .use_dev_server = true,
+#endif
         .frontend_dist = m::frontend_dist,
         .icons = {m::icon_png, m::icon_ico},
         .windows = {std::move(main_window)},

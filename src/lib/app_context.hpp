@@ -30,6 +30,7 @@ struct manifest {
     std::string identifier;
     std::string package_name, package_authors, package_description, build_package_name;
     std::string dev_url;                 // build time only
+    bool use_dev_server = false;         // a development build loads the page from `dev_url`
     std::filesystem::path frontend_dist;  // relative to manifest/
     std::vector<std::filesystem::path> icons;
     std::vector<window_settings> windows;

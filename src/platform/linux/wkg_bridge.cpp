@@ -104,7 +104,7 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     // settles the caller's promise with `undefined` (holding every such reply forever instead
     // would let a flood of foreign calls grow this process without bound).
     const char* address = bridge.view ? webkit_web_view_get_uri(bridge.view) : nullptr;
-    if (!address || !is_page_address(address) || !jsc_value_is_string(message)) return TRUE;
+    if (!address || !std::string_view(address).starts_with(bridge.origin) || !jsc_value_is_string(message)) return TRUE;
     text_handle text{jsc_value_to_string(message)};
     auto posted = read_posted_call(text.get(), bridge.key);
     if (!posted) return TRUE;
@@ -127,7 +127,13 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
 }  // namespace
 
 void install_bridge(WebKitUserContentManager* content, invoke_bridge& bridge) {
-    const std::string allowed = std::string(page_origin) + "*";
+    // WebKit's address patterns name no port; the origin check of every call still does.
+    std::string allowed = bridge.origin;
+    if (const auto host = allowed.find("://"); host != std::string::npos) {
+        const auto port = allowed.find(':', host + 3);
+        if (port != std::string::npos) allowed.erase(port, allowed.find('/', port) - port);
+    }
+    allowed += "*";
     const char* const allow_list[] = {allowed.c_str(), nullptr};
     const std::string source = bridge_global_script(bridge.key);
     handle<WebKitUserScript, &webkit_user_script_unref> script{

@@ -16,10 +16,11 @@ inline constexpr const char* bridge_handler_name = "quellmark";
 
 struct invoke_bridge {
     std::string key;           // this run's key, given only to the page's own top document
+    std::string origin;        // the page's origin with its final '/': calls come only from there
     std::string window_label;  // handed to every command call
     const permission_authority* permissions;
     command_handler handler;
-    WebKitWebView* view = nullptr;  // whose main frame must be on the page origin at each call
+    WebKitWebView* view = nullptr;  // whose main frame must be on `origin` at each call
 };
 
 // Injects the keyed global at document start (top frame, page origin only) and registers the

@@ -59,6 +59,4 @@ void serve_page_assets(WebKitWebContext* context, const page_asset_table& assets
                                            const_cast<page_asset_table*>(&assets), nullptr);
 }
 
-bool is_page_address(std::string_view address) { return address.starts_with(page_origin); }
-
 }  // namespace quellmark::wkg

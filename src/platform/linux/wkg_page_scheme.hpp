@@ -18,7 +18,4 @@ inline constexpr std::string_view page_origin = "quellmark://localhost/";
 // context. Main thread.
 void serve_page_assets(WebKitWebContext* context, const page_asset_table& assets);
 
-// True when the address lies on the page origin.
-bool is_page_address(std::string_view address);
-
 }  // namespace quellmark::wkg

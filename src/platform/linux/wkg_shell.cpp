@@ -36,7 +36,9 @@ result<void> run_shell(shell_builder builder, app_context context) {
     serve_page_assets(web_context.get(), context.assets);
 
     handle<WebKitUserContentManager> content{webkit_user_content_manager_new()};
-    invoke_bridge bridge{make_bridge_key(), settings.label, &context.permissions, std::move(builder.handler)};
+    // A development build shows the page from the development server instead of the embedded files.
+    const std::string origin = context.manifest.use_dev_server ? context.manifest.dev_url : std::string(page_origin);
+    invoke_bridge bridge{make_bridge_key(), origin, settings.label, &context.permissions, std::move(builder.handler)};
     install_bridge(content.get(), bridge);
 
     const bool automation = automation_requested();
@@ -52,7 +54,7 @@ result<void> run_shell(shell_builder builder, app_context context) {
     if (automation) allow_automation(web_context.get(), view, context.manifest);
 
     GtkWidget* window = make_main_window(settings, context.icon, view);
-    const std::string start_page = std::string(page_origin) + settings.start_page;
+    const std::string start_page = origin + settings.start_page;
     webkit_web_view_load_uri(view, start_page.c_str());
     gtk_widget_show_all(window);
     gtk_main();

@@ -2,6 +2,7 @@
 // coach request road, which applies the wake word. Kept free of React so its rules can be driven directly.
 import { errorText } from "../lib/errorText";
 import { isFatalSpeechError, microphoneErrorReason, speechErrorText } from "../lib/speech";
+import type { UtteranceOptions } from "./coachRoad";
 
 export const MICROPHONE_CHECK_UNAVAILABLE = "microphone check unavailable in this browser shell";
 export const SPEECH_RECOGNITION_UNAVAILABLE = "speech recognition unavailable in this browser shell";
@@ -13,16 +14,13 @@ export const LISTENING_STARTED = 'listening locally for "Coach ..."';
 export const SPEECH_START_FAILED = "speech recognition start failed: ";
 export const STOPPING_LOCAL_LISTENING = "stopping local listening...";
 
-// The options a spoken phrase goes down the coach request road with: the wake word is required, the
-// phrase is logged as heard, and the source is the spoken one (the road words the source for a bridge).
-export interface UtteranceOptions {
-  bypassWakeWord: boolean;
-  source: "desktop_wake_word";
-  logHeard: boolean;
-}
-export const SPOKEN_UTTERANCE: UtteranceOptions = { bypassWakeWord: false, source: "desktop_wake_word", logHeard: true };
+// The options a spoken phrase goes down the coach request road with: the wake word is required (the
+// road applies it; nothing here looks at the words), the phrase is logged as heard, and the source is
+// the spoken one (the road words the source for a bridge).
+export const SPOKEN_UTTERANCE: Required<UtteranceOptions> = { bypassWakeWord: false, source: "desktop_wake_word", logHeard: true };
 
-// Takes one phrase as heard; never fails to its caller, and is not waited for.
+// The coach request road's entry point: takes one phrase as heard; never fails to its caller, and is
+// not waited for.
 export type UtteranceHandler = (text: string, options: UtteranceOptions) => unknown;
 
 // The parts of the web view's recogniser that are used.

@@ -218,4 +218,40 @@ describe("a question in the desktop window", () => {
     assert.ok((await messages(page)).includes(`minimap attached: 300x280, base64 ${VISION.imageBase64.length} chars`));
     assert.equal(await page.getByAltText("Last captured minimap crop").count(), 1);
   });
+
+  it("carries the crop to the engine through the fallback too, and leaves the minimap's log line to the road", async (t) => {
+    const refusal = "coach engine returned invalid JSON: error decoding response body";
+    answerWith({ status: 200, body: { answer: { shortAnswer: "Ward their raptors." } } });
+    const region = { x: 1600, y: 760, width: 300, height: 280, monitorIndex: 0, scaleFactor: 1.25 };
+    const { page } = await openInWindow(t,
+      { capture_minimap: { ok: true, value: VISION, delayMs: 30 }, send_coach_request: { ok: false, error: refusal } },
+      {
+        storage: { includeMinimapVision: "true", minimapRegion: JSON.stringify(region) },
+        launch: `#engineUrl=${encodeURIComponent(standIn.url)}&sessionId=duo`,
+      },
+    );
+    assert.equal(await page.getByAltText("Last captured minimap crop").count(), 0);
+    await ask(page, "where is their jungler?");
+    await waitForLine(page, "COACH SENT");
+
+    assert.deepEqual((await posted(page, "capture_minimap")).map(({ args }) => args), [{ region }]);
+    const [{ args }] = await posted(page, "send_coach_request");
+    assert.deepEqual(args.request.payload.vision, VISION);
+    assert.equal(engineRequests().length, 1);
+    assert.equal(engineRequests()[0].body, JSON.stringify(args.request.payload));
+    assert.deepEqual(JSON.parse(engineRequests()[0].body).vision, VISION);
+
+    const crop = page.getByAltText("Last captured minimap crop");
+    assert.equal(await crop.getAttribute("class"), "minimap-preview");
+    assert.equal(await crop.getAttribute("src"), `data:image/png;base64,${VISION.imageBase64}`);
+    assert.equal(await crop.evaluate((image) => image.decode().then(() => image.naturalWidth)), 1);
+    // The capture itself logs nothing (no "captured minimap crop" line): the attachment line is the road's.
+    assert.deepEqual((await messages(page)).map((line) => line.replace(/^COACH SENT \(\d+ms\)/, "COACH SENT (…)")).reverse(), [
+      "asked: where is their jungler?",
+      `minimap attached: 300x280, base64 ${VISION.imageBase64.length} chars`,
+      "sending to session duo: where is their jungler?",
+      `native send failed, retrying with web fetch: ${refusal}`,
+      "COACH SENT (…): Ward their raptors.",
+    ]);
+  });
 });

@@ -1,16 +1,17 @@
 // Page benchmark: builds the real page and the placeholder page in the same run and prints the sizes of
 // their script and style sheet (raw and Brotli) and their time to first paint, each with its ratio to
 // the placeholder. Run from the repository root after `npm ci` in web/:
-//   node bench/page/measure.mjs [--runs N]
-// The first paint is measured in headless Chromium here; the desktop window's figure needs the window
-// shell: pass another runner to measureFirstPaint (see paintRunner below).
+//   node bench/page/measure.mjs [--runs N] [--window BUILD-DIR]
+// The first paint is measured in headless Chromium, and with --window also in the desktop window
+// (window_paint.mjs; needs the benchmarks of BUILD-DIR built). run-page-bench.sh does the latter.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { brotliCompressSync, constants } from "node:zlib";
+import { brotli } from "./brotli.mjs";
+import { windowPaintRunner } from "./window_paint.mjs";
 
 const REPO = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const WEB = join(REPO, "web");
@@ -30,8 +31,7 @@ export function buildPage(root, configFile) {
 export const buildRealPage = () => buildPage(WEB, join(WEB, "vite.config.ts"));
 export const buildPlaceholderPage = () => buildPage(PLACEHOLDER, join(PLACEHOLDER, "vite.config.mjs"));
 
-const brotliSize = (bytes) =>
-  brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY } }).length;
+const brotliSize = (bytes) => brotli(bytes).length;
 
 // Sizes of the entry script, the shell module and the style sheet of a built page, raw and Brotli.
 export function measureSizes(dist) {
@@ -59,9 +59,9 @@ export async function servePage(dist) {
   return { origin: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((done) => server.close(done)) };
 }
 
-// A paint runner opens an address and resolves with the milliseconds from navigation to the first
-// contentful paint. This one uses headless Chromium; a runner for the desktop window would start the
-// program on the built page and report the same figure from the web view.
+// A paint runner opens a built page (`open`, once per page), then resolves each `run` of it with its
+// named figures in milliseconds from navigation; `figures` labels them, the first being the one the
+// target applies to. This one uses headless Chromium on the page served from loopback.
 export async function chromiumPaintRunner() {
   const { chromium } = await import(pathToFileURL(join(WEB, "node_modules/playwright-core/index.mjs")).href);
   const browser = await chromium.launch({
@@ -82,33 +82,58 @@ export async function chromiumPaintRunner() {
         }),
     );
     await context.close();
-    return ms;
+    return { contentful: ms };
   };
-  return { name: "headless Chromium", run, close: () => browser.close() };
+  return {
+    name: "headless Chromium",
+    figures: { contentful: "navigation → first contentful paint" },
+    open: servePage,
+    run: (server) => run(`${server.origin}/`),
+    close: () => browser.close(),
+  };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Median first paint over `runs` openings of each page, taken in turns so both see the same machine state.
+// Median figures over `runs` openings of each page, after one unrecorded opening of each (file cache),
+// taken in turns with the order rotating every round so that all see the same machine state.
 export async function measureFirstPaint(pages, runner, runs = 7) {
-  const servers = await Promise.all(pages.map(servePage));
-  const times = pages.map(() => []);
+  const opened = await Promise.all(pages.map((dist) => runner.open(dist)));
+  const launches = pages.map(() => []);
   try {
-    for (let i = 0; i < runs; i += 1) {
-      for (const [index, server] of servers.entries()) times[index].push(await runner.run(`${server.origin}/`));
+    for (const page of opened) await runner.run(page);
+    for (let round = 0; round < runs; round += 1) {
+      for (let i = 0; i < opened.length; i += 1) {
+        const index = (i + round) % opened.length;
+        launches[index].push(await runner.run(opened[index]));
+      }
     }
   } finally {
-    await Promise.all(servers.map((server) => server.close()));
+    await Promise.all(opened.map((page) => page.close()));
   }
-  return times.map(median);
+  return launches.map((figures) => Object.fromEntries(Object.keys(runner.figures).map((key) => [key, median(figures.map((f) => f[key]))])));
 }
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const ratio = (a, b) => (b ? `${(a / b).toFixed(2)}x` : "n/a");
 
+// Prints each figure of the real page against the placeholder's; the target applies to the first.
+function reportFirstPaint(runner, runs, [real, placeholder]) {
+  console.log(`first paint in ${runner.name}, medians of ${runs} openings each`);
+  for (const [index, [key, label]] of Object.entries(runner.figures).entries()) {
+    const verdict = index === 0 ? `   target ≤ 1.5x: ${real[key] <= 1.5 * placeholder[key] ? "met" : "NOT met"}` : "";
+    console.log(`  ${label.padEnd(48)} real ${real[key].toFixed(0).padStart(5)} ms vs placeholder ${placeholder[key].toFixed(0).padStart(5)} ms (${ratio(real[key], placeholder[key])})${verdict}`);
+  }
+}
+
+const option = (name) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+};
+
 async function main() {
-  const runsAt = process.argv.indexOf("--runs");
-  const runs = runsAt > 0 ? Number(process.argv[runsAt + 1]) : 7;
+  const runs = Number(option("--runs") ?? 7);
+  const windowBuild = option("--window");
   const real = buildRealPage();
   const placeholder = buildPlaceholderPage();
   try {
@@ -125,15 +150,17 @@ async function main() {
           `   brotli ${kib(r.brotli).padStart(9)} vs ${kib(p.brotli).padStart(9)} (${ratio(r.brotli, p.brotli)})`,
       );
     }
-    const runner = await chromiumPaintRunner();
-    try {
-      const [realMs, placeholderMs] = await measureFirstPaint([real, placeholder], runner, runs);
-      console.log(`first paint in ${runner.name}, median of ${runs} (target: at most 1.5x the placeholder)`);
-      console.log(`  real ${realMs.toFixed(0)} ms vs placeholder ${placeholderMs.toFixed(0)} ms (${ratio(realMs, placeholderMs)})`);
-    } finally {
-      await runner.close();
+    const makers = [chromiumPaintRunner];
+    if (windowBuild) makers.unshift(() => windowPaintRunner(resolve(windowBuild)));
+    for (const makeRunner of makers) {
+      const runner = await makeRunner();
+      try {
+        reportFirstPaint(runner, runs, await measureFirstPaint([real, placeholder], runner, runs));
+      } finally {
+        await runner.close();
+      }
     }
-    console.log("first paint in the desktop window: not measured here (needs the window shell; see measureFirstPaint)");
+    if (!windowBuild) console.log("first paint in the desktop window: not measured (pass --window BUILD-DIR)");
   } finally {
     rmSync(real, { recursive: true, force: true });
     rmSync(placeholder, { recursive: true, force: true });

@@ -3,8 +3,10 @@
 // to its first painted frame (the first frame showing a pixel other than the dark pre-paint
 // background or the empty screen), then the summed PSS and RSS of the program's whole process
 // tree a settle time after that paint. The program is then closed as a window manager would.
-// The pixel format is the 24-bit TrueColor of Xvfb's default screen.
-//   paint_probe SETTLE-MS PROGRAM [ARGS...]
+// With `--until-still QUIET-MS` it also reports when the page in the window last changed before
+// staying unchanged for QUIET-MS: the moment the screen was complete, for pages whose first paint
+// is only their background. The pixel format is the 24-bit TrueColor of Xvfb's default screen.
+//   paint_probe [--until-still QUIET-MS] SETTLE-MS PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -23,8 +25,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -75,6 +79,31 @@ bool shows_paint(const XImage* image) {
     return false;
 }
 
+// The window's picture as last seen, to tell a repaint that changes the page from one that does
+// not. WebKitGTK's overlay scrollbar now and then narrows or fades out over seconds after a load,
+// in a strip at the window's right edge (up to 21 px wide measured): that is the window's own, and
+// changes only there do not count.
+struct still_watch {
+    static constexpr int scrollbar_strip = 24;
+    std::string last;
+    clock_type::time_point changed_at;
+    int changes = 0;
+
+    void see(const XImage* image, clock_type::time_point now) {
+        const std::string_view frame(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+        const std::size_t page_bytes = static_cast<std::size_t>(image->width - scrollbar_strip) * 4;
+        bool page_changed = last.size() != frame.size();
+        for (int y = 0; y < image->height && !page_changed; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * image->bytes_per_line;
+            page_changed = frame.compare(row, page_bytes, last, row, page_bytes) != 0;
+        }
+        last.assign(frame);
+        if (!page_changed) return;
+        changed_at = now;
+        ++changes;
+    }
+};
+
 struct frame_reader {
     Display* display;
     Window window;
@@ -92,8 +121,20 @@ struct frame_reader {
         XSync(display, False);
         shmctl(segment.shmid, IPC_RMID, nullptr);
     }
-    bool painted() { return XShmGetImage(display, window, image, 0, 0, AllPlanes) && shows_paint(image); }
+    bool grab() { return XShmGetImage(display, window, image, 0, 0, AllPlanes); }
+    bool painted() { return grab() && shows_paint(image); }
 };
+
+// The next X event, or false when none came within `wait_ms`.
+bool next_event(Display* display, XEvent& event, int wait_ms) {
+    if (!XPending(display)) {
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait, 1, wait_ms);
+        if (!XPending(display)) return false;
+    }
+    XNextEvent(display, &event);
+    return true;
+}
 
 std::map<pid_t, pid_t> parents() {
     std::map<pid_t, pid_t> parent_of;
@@ -129,8 +170,14 @@ long kilobytes(pid_t pid, const std::string& field) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int quiet_ms = 0;
+    if (argc > 2 && std::string_view(argv[1]) == "--until-still") {
+        quiet_ms = std::atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: paint_probe SETTLE-MS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: paint_probe [--until-still QUIET-MS] SETTLE-MS PROGRAM [ARGS...]\n");
         return 2;
     }
     const int settle_ms = std::atoi(argv[1]);
@@ -155,17 +202,12 @@ int main(int argc, char** argv) {
     Window window = None;
     Damage damage = None;
     std::unique_ptr<frame_reader> frames;
-    double mapped_ms = 0, painted_ms = 0;
-    const int connection = ConnectionNumber(display);
-    while (painted_ms == 0) {
+    double mapped_ms = 0;
+    std::optional<clock_type::time_point> painted_at;
+    while (!painted_at) {
         if (ms_between(started, clock_type::now()) > 30000) give_up("no paint within 30 s", child);
-        if (!XPending(display)) {
-            pollfd wait{connection, POLLIN, 0};
-            poll(&wait, 1, 100);
-            continue;
-        }
         XEvent event;
-        XNextEvent(display, &event);
+        if (!next_event(display, event, 100)) continue;
         if (event.type == MapNotify && window == None && event.xmap.event == root && !event.xmap.override_redirect) {
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(display, event.xmap.window, &attributes) || attributes.width < 200) continue;
@@ -173,12 +215,24 @@ int main(int argc, char** argv) {
             mapped_ms = ms_between(started, clock_type::now());
             damage = XDamageCreate(display, window, XDamageReportNonEmpty);
             frames = std::make_unique<frame_reader>(display, window, attributes.width, attributes.height);
-            if (frames->painted()) painted_ms = ms_between(started, clock_type::now());
+            if (frames->painted()) painted_at = clock_type::now();
         } else if (event.type == damage_event + XDamageNotify && window != None) {
             XDamageSubtract(display, damage, None, None);
-            if (frames->painted()) painted_ms = ms_between(started, clock_type::now());
+            if (frames->painted()) painted_at = clock_type::now();
         }
     }
+
+    // Every later change counts until the picture has held for the quiet time.
+    still_watch still;
+    still.see(frames->image, *painted_at);
+    while (quiet_ms > 0 && ms_between(still.changed_at, clock_type::now()) < quiet_ms) {
+        if (ms_between(started, clock_type::now()) > 30000) give_up("the window did not hold still within 30 s", child);
+        XEvent event;
+        if (!next_event(display, event, 50) || event.type != damage_event + XDamageNotify) continue;
+        XDamageSubtract(display, damage, None, None);
+        if (frames->grab()) still.see(frames->image, clock_type::now());
+    }
+    if (const char* path = std::getenv("PAINT_PROBE_STILL_FRAME"); path && quiet_ms > 0) save_frame(frames->image, path);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
     const auto parent_of = parents();
@@ -201,6 +255,8 @@ int main(int argc, char** argv) {
             waitpid(child, nullptr, 0);
         }
     }
-    std::printf("{\"map_ms\":%.1f,\"paint_ms\":%.1f,\"pss_kb\":%ld,\"rss_kb\":%ld,\"processes\":%zu}\n", mapped_ms,
-                painted_ms, pss, rss, tree.size());
+    std::printf("{\"map_ms\":%.1f,\"paint_ms\":%.1f,\"pss_kb\":%ld,\"rss_kb\":%ld,\"processes\":%zu", mapped_ms,
+                ms_between(started, *painted_at), pss, rss, tree.size());
+    if (quiet_ms > 0) std::printf(",\"still_ms\":%.1f,\"changes\":%d", ms_between(started, still.changed_at), still.changes);
+    std::printf("}\n");
 }

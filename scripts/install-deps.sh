@@ -10,6 +10,8 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libasio-dev libbrotli-dev
   libpng-dev libspng-dev libx11-dev libxrandr-dev libxext-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev
+  # the page's first text font (its look and its first paint: missing families are searched for)
+  fonts-inter
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick

@@ -35,14 +35,6 @@ std::string minimap_monitor_missing(std::uint64_t index) {
     return "monitor " + std::to_string(index) + " is not available; recalibrate minimap region";
 }
 
-result<std::uint64_t> read_monitor_index_argument(const json& args) {
-    const auto argument = find_argument(args, preview_command, monitor_index_key);
-    if (!argument) return fail(argument.error());
-    auto index = read_json_integer<std::uint64_t>(**argument);
-    if (!index) return fail(invalid_args(monitor_index_key, preview_command, index.error()));
-    return index;
-}
-
 // The monitor list, or the listing's failure; a host without a screen has none to list.
 result<std::vector<monitor>> list_monitors(screen* display) {
     if (display == nullptr) return fail(with_cause(enumerate_failed, "no screen capture on this platform"));
@@ -52,7 +44,7 @@ result<std::vector<monitor>> list_monitors(screen* display) {
 }
 
 command_result monitor_preview_body(const json& args, screen* display) {
-    const auto index = read_monitor_index_argument(args);
+    const auto index = read_argument(args, preview_command, monitor_index_key, &read_json_integer<std::uint64_t>);
     if (!index) return fail(index.error());
     const auto monitors = list_monitors(display);
     if (!monitors) return fail(monitors.error());

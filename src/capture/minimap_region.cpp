@@ -99,13 +99,7 @@ result<minimap_region> deserialize_minimap_region(const json& value) {
 }
 
 result<minimap_region> read_region_argument(const json& args) {
-    constexpr std::string_view command = "capture_minimap";
-    constexpr std::string_view key = "region";
-    const auto argument = find_argument(args, command, key);
-    if (!argument) return fail(argument.error());
-    auto region = deserialize_minimap_region(**argument);
-    if (!region) return fail(invalid_args(key, command, region.error()));
-    return region;
+    return read_argument(args, "capture_minimap", "region", &deserialize_minimap_region);
 }
 
 std::string serialize_minimap_region(const minimap_region& region) {

@@ -79,11 +79,7 @@ result<coach_request> deserialize_coach_request(const json& value) {
 }
 
 result<coach_request> read_request_argument(std::string_view command, const json& args) {
-    const auto value = find_argument(args, command, coach_request_key);
-    if (!value) return fail(value.error());
-    auto request = deserialize_coach_request(**value);
-    if (!request) return fail(invalid_args(coach_request_key, command, request.error()));
-    return request;
+    return read_argument(args, command, coach_request_key, &deserialize_coach_request);
 }
 
 }  // namespace quellmark

@@ -15,7 +15,6 @@
 namespace quellmark {
 namespace {
 
-constexpr std::string_view preview_command = "capture_monitor_preview";
 constexpr std::string_view monitor_index_key = "monitorIndex";
 
 constexpr std::string_view enumerate_failed = "failed to enumerate monitors: ";
@@ -44,7 +43,8 @@ result<std::vector<monitor>> list_monitors(screen* display) {
 }
 
 command_result monitor_preview_body(const json& args, screen* display) {
-    const auto index = read_argument(args, preview_command, monitor_index_key, &read_json_integer<std::uint64_t>);
+    const auto index =
+        read_argument(args, command_name::capture_monitor_preview, monitor_index_key, &read_json_integer<std::uint64_t>);
     if (!index) return fail(index.error());
     const auto monitors = list_monitors(display);
     if (!monitors) return fail(monitors.error());

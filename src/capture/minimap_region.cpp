@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "lib/commands.hpp"
 #include "lib/dispatcher.hpp"
 
 namespace quellmark {
@@ -99,7 +100,7 @@ result<minimap_region> deserialize_minimap_region(const json& value) {
 }
 
 result<minimap_region> read_region_argument(const json& args) {
-    return read_argument(args, "capture_minimap", "region", &deserialize_minimap_region);
+    return read_argument(args, command_name::capture_minimap, "region", &deserialize_minimap_region);
 }
 
 std::string serialize_minimap_region(const minimap_region& region) {

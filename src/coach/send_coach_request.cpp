@@ -9,8 +9,6 @@
 namespace quellmark {
 namespace {
 
-constexpr std::string_view command_name = "send_coach_request";
-
 std::string request_failed(const error_with_causes& error) {
     return std::string(coach_request_failed).append(error_chain_message(error));
 }
@@ -18,7 +16,7 @@ std::string request_failed(const error_with_causes& error) {
 }  // namespace
 
 asio::awaitable<command_result> send_coach_request(call_context call) {
-    auto request = read_request_argument(command_name, call.args);
+    auto request = read_request_argument(command_name::send_coach_request, call.args);
     if (!request) co_return fail(std::move(request).error());
     auto address = coach_request_address(request->engine_url);
     if (!address) co_return fail(std::move(address).error());

@@ -2,11 +2,24 @@
 // ends with its reply or one error text; none throws across this boundary.
 #pragma once
 
+#include <string_view>
+
 #include <asio/awaitable.hpp>
 
 #include "lib/command.hpp"
 
 namespace quellmark {
+
+// The names the page calls the commands by; argument rejections quote them too.
+namespace command_name {
+inline constexpr std::string_view get_desktop_status = "get_desktop_status";
+inline constexpr std::string_view get_demo_token = "get_demo_token";
+inline constexpr std::string_view get_league_state = "get_league_state";
+inline constexpr std::string_view open_league_api = "open_league_api";
+inline constexpr std::string_view send_coach_request = "send_coach_request";
+inline constexpr std::string_view capture_monitor_preview = "capture_monitor_preview";
+inline constexpr std::string_view capture_minimap = "capture_minimap";
+}  // namespace command_name
 
 asio::awaitable<command_result> get_desktop_status(call_context call);  // lib/desktop_commands.cpp
 asio::awaitable<command_result> get_demo_token(call_context call);      // lib/desktop_commands.cpp

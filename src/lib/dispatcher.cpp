@@ -20,13 +20,13 @@ struct command_entry {
 };
 
 constexpr std::array<command_entry, 7> command_table{{
-    {"get_desktop_status", &get_desktop_status},
-    {"get_demo_token", &get_demo_token},
-    {"get_league_state", &get_league_state},
-    {"open_league_api", &open_league_api},
-    {"send_coach_request", &send_coach_request},
-    {"capture_monitor_preview", &capture_monitor_preview},
-    {"capture_minimap", &capture_minimap},
+    {command_name::get_desktop_status, &get_desktop_status},
+    {command_name::get_demo_token, &get_demo_token},
+    {command_name::get_league_state, &get_league_state},
+    {command_name::open_league_api, &open_league_api},
+    {command_name::send_coach_request, &send_coach_request},
+    {command_name::capture_monitor_preview, &capture_monitor_preview},
+    {command_name::capture_minimap, &capture_minimap},
 }};
 
 // The task owns the call; whatever happens, its promise is settled exactly once.

@@ -50,11 +50,7 @@ app_context build_context_with_big_stack(page_asset_table assets) {
     pthread_attr_destroy(&attributes);
     if (error != 0) fatal_stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
     pthread_join(thread, nullptr);
-    if (!job.context) {
-        std::fputs("the generated application context panicked during creation\n", stderr);
-        std::fflush(stderr);
-        std::_Exit(101);
-    }
+    if (!job.context) fatal_stop("the generated application context panicked during creation");
     return std::move(*job.context);
 }
 

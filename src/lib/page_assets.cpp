@@ -6,23 +6,18 @@
 
 #include <brotli/decode.h>
 
+#include "lib/text.hpp"
+
 namespace quellmark {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // %XX becomes its byte; a '%' not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -36,10 +31,6 @@ std::string with_one_leading_slash(std::string path) {
     return "/" + (first == std::string::npos ? std::string() : path.substr(first));
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 }  // namespace
 
 const page_asset* page_asset_table::find(std::string_view path) const {
@@ -49,7 +40,7 @@ const page_asset* page_asset_table::find(std::string_view path) const {
 
 const page_asset* resolve_page_asset(const page_asset_table& table, std::string_view request_path) {
     std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
-    if (ends_with(path, "/")) path.remove_suffix(1);
+    if (path.ends_with('/')) path.remove_suffix(1);
     std::string decoded = percent_decode(path);
     if (decoded.empty()) decoded = "index.html";
     const std::string key = with_one_leading_slash(decoded);
@@ -94,7 +85,7 @@ std::string content_type_for(std::string_view path, std::string_view content) {
         {".txt", "text/plain"},
     }};
     for (const auto& [extension, type] : by_extension) {
-        if (ends_with(path, extension)) return std::string(type);
+        if (path.ends_with(extension)) return std::string(type);
     }
     if (content.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
     if (content.starts_with("<!doctype html") || content.starts_with("<!DOCTYPE html") || content.starts_with("<html"))

@@ -14,13 +14,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -162,7 +155,7 @@ class rewriter {
         if (at + 4 > text_.size()) return std::nullopt;
         std::uint32_t value = 0;
         for (std::size_t i = 0; i < 4; ++i) {
-            const int digit = hex_value(text_[at + i]);
+            const int digit = hex_digit_value(text_[at + i]);
             if (digit < 0) return std::nullopt;
             value = value << 4 | static_cast<std::uint32_t>(digit);
         }

@@ -1,4 +1,5 @@
-// Text helpers shared by the commands: strict UTF-8 checks and Unicode white-space trimming.
+// Text helpers shared by the commands: strict UTF-8 checks, Unicode white-space trimming and
+// hexadecimal digits.
 #pragma once
 
 #include <initializer_list>
@@ -13,6 +14,9 @@ bool is_valid_utf8(std::string_view bytes);
 // Removes characters with the Unicode White_Space property from both ends of valid UTF-8 text.
 // U+FEFF (byte-order mark) is not white space and stays.
 std::string_view trim_white_space(std::string_view text);
+
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int hex_digit_value(char c);
 
 // The pattern with each "{}" replaced by the next value, in order; values are inserted as they
 // are (a "{}" inside a value stays), and placeholders beyond the values stay as they are.

@@ -11,8 +11,6 @@
 namespace quellmark {
 namespace {
 
-constexpr std::string_view json_media_type = "application/json";
-
 // Tab is the only control byte a header value may hold; DEL is refused as well.
 bool holds_control_byte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -42,8 +40,8 @@ result<std::string> coach_request_address(std::string_view engine_url) {
     return std::string(base).append(coach_request_path);
 }
 
-result<header_list> coach_request_headers(const std::optional<std::string>& demo_token) {
-    header_list headers{{"content-type", std::string(json_media_type)}, {"accept", std::string(json_media_type)}};
+result<http_headers> coach_request_headers(const std::optional<std::string>& demo_token) {
+    http_headers headers{{"content-type", std::string(json_media_type)}, {"accept", std::string(json_media_type)}};
     if (!demo_token) return headers;
     const std::string_view token = trim_white_space(*demo_token);
     if (token.empty()) return headers;

@@ -6,10 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "lib/command.hpp"
+#include "lib/http_client.hpp"
 #include "lib/result.hpp"
 
 namespace quellmark {
@@ -28,8 +27,6 @@ inline constexpr std::string_view coach_reply_invalid_json = "coach engine retur
 // The message of an error status without a message of its own or a standard reason phrase.
 inline constexpr std::string_view coach_engine_error = "coach engine error";
 
-using header_list = std::vector<std::pair<std::string, std::string>>;
-
 // The engine URL trimmed of white space and of every trailing '/', followed by "/coach/request".
 // Not parsed here: an address the HTTP client cannot use fails when it is sent. Fails with
 // "Coach Engine URL is required" when nothing is left.
@@ -37,7 +34,7 @@ result<std::string> coach_request_address(std::string_view engine_url);
 
 // content-type and accept "application/json", then the demo token trimmed of white space when
 // something is left of it. Fails when the token holds a control byte other than tab.
-result<header_list> coach_request_headers(const std::optional<std::string>& demo_token);
+result<http_headers> coach_request_headers(const std::optional<std::string>& demo_token);
 
 // The reply for the page: the body's JSON value, written with sorted keys, for a 2xx status;
 // otherwise "{status} {message}" with the reply's string `message`, else its string `error`, else

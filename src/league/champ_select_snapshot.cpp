@@ -52,8 +52,8 @@ asio::awaitable<result<champ_select_snapshot>> fetch_champ_select_snapshot() {
     auto client = build_http_client(league_client_timeout_ms, /*accept_self_signed=*/true);
     if (!client) co_return fail(std::move(client).error());
 
-    const std::vector<std::pair<std::string, std::string>> headers{
-        {"Accept", "application/json"},
+    const http_headers headers{
+        {"Accept", std::string(json_media_type)},
         {"Authorization", basic_authorization(lockfile->password)},
     };
     // Named addresses: GCC 12 destroys temporaries made inside a co_await expression twice.

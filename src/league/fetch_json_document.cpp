@@ -17,7 +17,7 @@ std::string status_with_reason(long status) {
 }
 
 asio::awaitable<result<std::string, document_failure>> fetch_json_document(
-    http_client& client, std::string url, std::vector<std::pair<std::string, std::string>> headers) {
+    http_client& client, std::string url, http_headers headers) {
     // A named request: GCC 12 destroys a temporary made inside a co_await expression twice.
     http_request request{"GET", std::move(url), std::move(headers), std::nullopt};
     auto answer = co_await client.send(std::move(request));

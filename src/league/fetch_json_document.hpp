@@ -31,6 +31,6 @@ std::string status_with_reason(long status);
 // compact text with every object's keys in ascending byte order (sorted_json_text). Completes
 // on the calling coroutine's executor; never throws.
 asio::awaitable<result<std::string, document_failure>> fetch_json_document(
-    http_client& client, std::string url, std::vector<std::pair<std::string, std::string>> headers);
+    http_client& client, std::string url, http_headers headers);
 
 }  // namespace quellmark

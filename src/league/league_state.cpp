@@ -28,7 +28,7 @@ asio::awaitable<result<std::string>> read_league_state() {
     auto live_client = build_http_client(live_client_timeout_ms, /*accept_self_signed=*/true);
     if (!live_client) co_return fail(std::move(live_client).error());
 
-    const std::vector<std::pair<std::string, std::string>> headers{{"Accept", "application/json"}};
+    const http_headers headers{{"Accept", std::string(json_media_type)}};
     std::vector<std::string> live_errors;
     for (const auto url : live_client_data_urls) {
         std::string address(url);  // named: GCC 12 destroys temporaries inside co_await twice

@@ -18,10 +18,15 @@
 
 namespace quellmark {
 
+// Header names and values, sent in this order.
+using http_headers = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr std::string_view json_media_type = "application/json";
+
 struct http_request {
     std::string method = "GET";
     std::string url;
-    std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
+    http_headers headers;
     std::optional<std::string> body;
 };
 

@@ -12,6 +12,8 @@ namespace {
 constexpr std::string_view record_name = "struct MinimapRegion";
 constexpr std::string_view array_length_expected = "struct MinimapRegion with 6 elements";
 
+enum class minimap_region_field { x, y, width, height, monitor_index, scale_factor };
+
 struct field_entry {
     std::string_view key;
     minimap_region_field field;
@@ -67,8 +69,7 @@ result<minimap_region> deserialize_minimap_region_array(const json& array) {
     return region;
 }
 
-}  // namespace
-
+// The field a key names, compared exactly; nothing for a key the record does not have.
 std::optional<minimap_region_field> match_minimap_region_field(std::string_view key) {
     for (const auto& entry : fields) {
         if (entry.key == key) return entry.field;
@@ -87,11 +88,14 @@ result<minimap_region> deserialize_minimap_region_object(const json& object) {
         if (auto read = read_field(*field, value, region); !read) return fail(std::move(read).error());
         seen[static_cast<std::size_t>(*field)] = true;
     }
+    // x, y, width and height must be given; the monitor and the scale may be left out.
     for (std::size_t i = 0; i < 4; ++i) {
         if (!seen[i]) return fail(missing_field(fields[i].key));
     }
     return region;
 }
+
+}  // namespace
 
 result<minimap_region> deserialize_minimap_region(const json& value) {
     if (value.is_object()) return deserialize_minimap_region_object(value);

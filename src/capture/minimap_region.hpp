@@ -28,15 +28,9 @@ inline constexpr std::string_view region_size_zero_text = "Minimap region width 
 inline constexpr std::string_view region_too_large_text = "Minimap region must be a minimap crop, not a full-screen screenshot";
 inline constexpr std::uint32_t largest_region_side = 1200;
 
-enum class minimap_region_field { x, y, width, height, monitor_index, scale_factor };
-
-// The field a key names, compared exactly; nothing for a key the record does not have.
-std::optional<minimap_region_field> match_minimap_region_field(std::string_view key);
-
 // An object (read by key) or an array of the six fields in order; anything else is refused.
 // Refusals are the JSON reader's texts, the record named "struct MinimapRegion".
 result<minimap_region> deserialize_minimap_region(const json& value);
-result<minimap_region> deserialize_minimap_region_object(const json& object);
 
 // The `region` argument of a `capture_minimap` call, or the shell's argument error.
 result<minimap_region> read_region_argument(const json& args);

@@ -46,8 +46,8 @@ result<coach_request> deserialize_coach_request_sequence(const json& elements) {
     return request;
 }
 
-}  // namespace
-
+// The object form: members are examined in ascending key order, so of two faulty members the one
+// whose key sorts first is reported, and a type refusal wins over a missing field.
 result<coach_request> deserialize_coach_request_object(const json& object) {
     std::optional<std::string> engine_url;
     std::optional<std::string> demo_token;
@@ -71,6 +71,8 @@ result<coach_request> deserialize_coach_request_object(const json& object) {
     if (!payload) return fail(missing_field(payload_field));
     return coach_request{std::move(*engine_url), std::move(demo_token), std::move(*payload)};
 }
+
+}  // namespace
 
 result<coach_request> deserialize_coach_request(const json& value) {
     if (value.is_object()) return deserialize_coach_request_object(value);

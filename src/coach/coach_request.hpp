@@ -28,8 +28,4 @@ result<coach_request> read_request_argument(std::string_view command, const json
 // message ("invalid type: …", "missing field …", "invalid length …").
 result<coach_request> deserialize_coach_request(const json& value);
 
-// The object form: members are examined in ascending key order, so of two faulty members the one
-// whose key sorts first is reported, and a type refusal wins over a missing field.
-result<coach_request> deserialize_coach_request_object(const json& object);
-
 }  // namespace quellmark

@@ -10,11 +10,12 @@ constexpr std::string_view unknown_status = "<unknown status code>";
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-}  // namespace
-
+// "404 Not Found", or "599 <unknown status code>" for a code without a standard phrase.
 std::string status_with_reason(long status) {
     return std::to_string(status) + " " + std::string(standard_reason_phrase(status).value_or(unknown_status));
 }
+
+}  // namespace
 
 asio::awaitable<result<std::string, document_failure>> fetch_json_document(
     http_client& client, std::string url, http_headers headers) {

@@ -24,9 +24,6 @@ struct document_failure {
     std::string detail;
 };
 
-// "404 Not Found", or "599 <unknown status code>" for a code without a standard phrase.
-std::string status_with_reason(long status);
-
 // Sends a GET with these headers and reads the whole answer as a JSON document, given as
 // compact text with every object's keys in ascending byte order (sorted_json_text). Completes
 // on the calling coroutine's executor; never throws.

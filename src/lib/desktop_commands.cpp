@@ -32,8 +32,6 @@ const char* const desktop_speech_message =
     "Native audio capture and speech-to-text (STT) are disabled in this quick demo of the desktop app. "
     "Use typed or sample coach requests while local STT is wired in next.";
 
-std::string serialize_speech_status() { return speech_status().dump(); }
-
 std::string serialize_desktop_status() {
     ordered_json status;
     status["ok"] = true;

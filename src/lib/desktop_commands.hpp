@@ -10,8 +10,6 @@ namespace quellmark {
 // The fixed speech sentence of the desktop status.
 extern const char* const desktop_speech_message;
 
-// {"available":false,"mode":"typed_question","message":…}
-std::string serialize_speech_status();
 // {"ok":true,"platform":…,"speech":{…}}; the platform the program was built for.
 std::string serialize_desktop_status();
 

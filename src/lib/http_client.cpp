@@ -98,6 +98,11 @@ std::optional<std::string> unusable_address(const std::string& url) {
     return std::nullopt;
 }
 
+// A request that could not be made, with the reason.
+unexpected<http_failure> builder_failure(std::string reason) {
+    return {http_failure{{std::string(builder_error), {std::move(reason)}}, false, 0}};
+}
+
 http_failure failure_of(transfer& t, CURLcode code) {
     http_failure failure;
     failure.head_received = t.head_received;
@@ -148,12 +153,12 @@ struct http_session : std::enable_shared_from_this<http_session> {
         auto t = std::make_unique<transfer>();
         t->done = std::move(done);
         if (auto reason = unusable_address(request.url))
-            return t->done->complete(unexpected(http_failure{{std::string(builder_error), {std::move(*reason)}}, false}));
+            return t->done->complete(builder_failure(std::move(*reason)));
         t->easy = curl_easy_init();
-        if (!t->easy) return t->done->complete(unexpected(http_failure{{std::string(builder_error), {"out of memory"}}, false}));
+        if (!t->easy) return t->done->complete(builder_failure("out of memory"));
         for (const auto& [name, value] : request.headers) {
             if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
-                return t->done->complete(unexpected(http_failure{{std::string(builder_error), {"invalid HTTP header"}}, false}));
+                return t->done->complete(builder_failure("invalid HTTP header"));
             // "Name;" is curl's form for a header whose value is empty.
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
             t->headers = curl_slist_append(t->headers, line.c_str());
@@ -193,7 +198,7 @@ struct http_session : std::enable_shared_from_this<http_session> {
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             auto failed = std::move(transfers[e]);
             transfers.erase(e);
-            failed->done->complete(unexpected(http_failure{{std::string(builder_error), {"could not start the request"}}, false}));
+            failed->done->complete(builder_failure("could not start the request"));
         }
     }
 

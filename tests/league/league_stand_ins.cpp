@@ -43,25 +43,6 @@ std::string league_fixture(std::string_view name) {
     return bytes.str();
 }
 
-temporary_folder::temporary_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quellmark-league-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-temporary_folder::~temporary_folder() {
-    std::error_code ignored;  // a test that failed half-way may leave odd permissions; nothing to do about it here
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path temporary_folder::write(const std::filesystem::path& name, std::string_view bytes) const {
-    const auto file_path = path_ / name;
-    std::filesystem::create_directories(file_path.parent_path());
-    std::ofstream file(file_path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file_path;
-}
-
 lockfile_environment::lockfile_environment(const lockfile_variables& values) {
     for (const char* name : lockfile_variable_names) {
         const char* old = std::getenv(name);

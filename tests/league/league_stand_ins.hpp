@@ -12,26 +12,12 @@
 #include <vector>
 
 #include "loopback_server.hpp"
+#include "temporary_folder.hpp"
 
 namespace quellmark::testing {
 
 // A document of tests/fixtures/league, byte for byte.
 std::string league_fixture(std::string_view name);
-
-// A fresh folder under the temporary folder, removed with its content.
-class temporary_folder {
-  public:
-    temporary_folder();
-    ~temporary_folder();
-    temporary_folder(const temporary_folder&) = delete;
-    temporary_folder& operator=(const temporary_folder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    // Writes the bytes to `name` inside the folder (folders on the way are made) and returns its path.
-    std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
-
-  private:
-    std::filesystem::path path_;
-};
 
 // The four variables the lockfile search reads, set (or unset, when nothing) for the life of
 // the object and restored afterwards.

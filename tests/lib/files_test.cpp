@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
+#include "temporary_folder.hpp"
 
 namespace quellmark {
 namespace {
 
 TEST(ReadWholeFile, GivesTheBytesOrTheSystemsReason) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quellmark-files-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(pattern.data()));
-    const std::filesystem::path folder = pattern;
-    std::ofstream(folder / "bytes", std::ios::binary) << std::string("a\0b\xFF", 4);
+    const testing::temporary_folder temporary;
+    const std::filesystem::path& folder = temporary.path();
+    temporary.write("bytes", std::string("a\0b\xFF", 4));
 
     EXPECT_EQ(*read_whole_file_or_reason(folder / "bytes"), std::string("a\0b\xFF", 4));
     EXPECT_EQ(read_whole_file_or_reason(folder / "missing").error(), std::errc::no_such_file_or_directory);
@@ -22,7 +19,6 @@ TEST(ReadWholeFile, GivesTheBytesOrTheSystemsReason) {
     EXPECT_EQ(read_whole_file_or_reason(folder / "bytes" / "below").error(), std::errc::not_a_directory);
     EXPECT_FALSE(read_whole_file(folder));
     EXPECT_EQ(*read_whole_file(folder / "bytes"), std::string("a\0b\xFF", 4));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <exception>
+#include <future>
 #include <memory>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
 #include "lib/commands.hpp"
+#include "lib/shell_bridge.hpp"
 
 namespace quellmark {
 namespace {
@@ -49,6 +51,17 @@ bool invoke_handler(command_host& host, command_call& call) {
         return true;
     }
     return false;
+}
+
+std::optional<command_result> invoke_and_wait(command_host& host, std::string name, json args,
+                                              std::optional<std::chrono::milliseconds> limit) {
+    // Shared with the responder: a reply that comes after the limit still has its promise.
+    auto settled = std::make_shared<std::promise<command_result>>();
+    auto future = settled->get_future();
+    command_call call{std::move(name), std::move(args), "main", [settled](command_result r) { settled->set_value(std::move(r)); }};
+    if (!invoke_handler(host, call)) return fail(command_not_found(call.name));
+    if (limit && future.wait_for(*limit) != std::future_status::ready) return std::nullopt;
+    return future.get();
 }
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view message) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "dispatch.hpp"
 
 namespace quellmark {

@@ -18,6 +18,7 @@
 #include "capture/x11_paint.hpp"
 #include "lib/base64.hpp"
 #include "lib/dispatcher.hpp"
+#include "median.hpp"
 #include "platform/linux/x11_screen.hpp"
 
 namespace quellmark::bench {
@@ -27,12 +28,6 @@ using clock_type = std::chrono::steady_clock;
 
 double milliseconds_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double time_once(const std::function<void()>& work) {

@@ -24,6 +24,7 @@
 #include "dispatch.hpp"
 #include "league_stand_ins.hpp"
 #include "lib/http_client.hpp"
+#include "median.hpp"
 
 namespace quellmark::bench {
 namespace {
@@ -35,12 +36,6 @@ using testing::scripted_response;
 
 constexpr const char* live_address = "https://127.0.0.1:2999/liveclientdata/allgamedata";
 constexpr auto polling_period = std::chrono::milliseconds(2000);
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double milliseconds_of(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

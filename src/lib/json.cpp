@@ -45,28 +45,6 @@ result<std::string> write_any(const J& value) {
     }
 }
 
-// True when arrays and objects nest deeper than `limit` outside of strings. Only a guard before
-// the real parse: a text that is not JSON is refused by the parser either way.
-bool nests_deeper_than(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 template <class F>
 std::string shortest_with_point(F value) {
     if (std::isnan(value)) return "NaN";
@@ -105,6 +83,27 @@ std::string integer_type_name() {
 }
 
 }  // namespace
+
+// Only a guard before the real parse: a text that is not JSON is refused by the parser either way.
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 std::optional<json> parse_json_document(std::string_view text) {
     if (nests_deeper_than(text, max_json_nesting)) return std::nullopt;

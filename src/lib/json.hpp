@@ -44,6 +44,9 @@ inline constexpr int max_json_nesting = 128;
 // The value of a whole JSON text (white space around it allowed); nothing when the text is not
 // one JSON value or nests deeper than `max_json_nesting`.
 std::optional<json> parse_json_document(std::string_view text);
+
+// True when arrays and objects nest deeper than `limit` outside of strings.
+bool nests_deeper_than(std::string_view text, int limit);
 // The same for a single-precision value: the shortest text that reads back as the same
 // float, so 1.1f is "1.1" and 1.0f is "1.0".
 std::string format_float32_with_point(float value);

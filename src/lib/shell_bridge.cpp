@@ -28,13 +28,21 @@ std::optional<posted_call> read_posted_call(std::string_view text, std::string_v
     if (sent_key == message.end() || !sent_key->is_string() || *sent_key != key) return std::nullopt;
     if (name == message.end() || !name->is_string()) return std::nullopt;
     posted_call call{name->get<std::string>(), json::object()};
+    // The message and its arguments object add two levels to the arguments' own nesting.
+    if (nests_deeper_than(text, max_json_nesting + 2)) {
+        call.arguments_too_deep = true;
+        return call;
+    }
     if (const auto args = message.find("args"); args != message.end() && args->is_object()) call.args = std::move(*args);
     return call;
 }
 
-std::optional<std::string> shell_refusal(const permission_authority& permissions, std::string_view name) {
-    if (!name.starts_with(shell_plugin_prefix) || permissions.is_allowed(name)) return std::nullopt;
-    return std::string(name) + " not allowed. Plugin not found";
+std::optional<std::string> shell_refusal(const permission_authority& permissions, const posted_call& call) {
+    if (call.name.starts_with(shell_plugin_prefix) && !permissions.is_allowed(call.name))
+        return call.name + " not allowed. Plugin not found";
+    if (call.arguments_too_deep)
+        return "arguments of command " + call.name + " nest deeper than " + std::to_string(max_json_nesting) + " levels";
+    return std::nullopt;
 }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }

@@ -24,15 +24,17 @@ std::string bridge_global_script(std::string_view key);
 struct posted_call {
     std::string name;
     json args;  // always an object
+    // Arguments nest deeper than the JSON writer may walk: the call is refused, not run.
+    bool arguments_too_deep = false;
 };
 
 // Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted. Nothing when it is not
 // that shape or does not carry `key`: such a call is dropped unanswered.
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key);
 
-// The shell's refusal of a call before it reaches the handler, if any:
-// a plug-in command the permissions do not grant.
-std::optional<std::string> shell_refusal(const permission_authority& permissions, std::string_view name);
+// The shell's refusal of a call before it reaches the handler, if any: a plug-in command the
+// permissions do not grant, or arguments nested too deeply to be handled.
+std::optional<std::string> shell_refusal(const permission_authority& permissions, const posted_call& call);
 
 // "Command {} not found"
 std::string command_not_found(std::string_view name);

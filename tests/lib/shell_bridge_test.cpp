@@ -27,10 +27,29 @@ TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
 
 TEST(ShellRefusal, RefusesEveryPluginCommandAndPassesTheProgramsOwn) {
     const permission_authority none;
-    EXPECT_TRUE(shell_refusal(none, "plugin:window|set_title"));
-    EXPECT_FALSE(shell_refusal(none, "get_desktop_status"));
-    EXPECT_FALSE(shell_refusal(none, "no_such_command"));
+    const auto refusal = [&](const char* name) { return shell_refusal(none, posted_call{name, json::object()}); };
+    EXPECT_TRUE(refusal("plugin:window|set_title"));
+    EXPECT_FALSE(refusal("get_desktop_status"));
+    EXPECT_FALSE(refusal("no_such_command"));
     EXPECT_EQ(command_not_found("Get_desktop_status"), "Command Get_desktop_status not found");
+}
+
+TEST(ShellRefusal, RefusesArgumentsNestedDeeperThanTheWriterMayWalk) {
+    // The page's coach payload is written out again on a worker; a few megabytes of "[" would
+    // otherwise overflow that thread's stack.
+    const auto nested = [](int depth) {
+        return R"({"key":"k","cmd":"send_coach_request","args":{"request":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}}";
+    };
+    const auto fine = read_posted_call(nested(max_json_nesting - 1), "k");
+    ASSERT_TRUE(fine);
+    EXPECT_FALSE(shell_refusal({}, *fine));
+    EXPECT_EQ(fine->args["request"].size(), 1u);
+
+    const auto deep = read_posted_call(nested(200000), "k");
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(shell_refusal({}, *deep), "arguments of command send_coach_request nest deeper than 128 levels");
+    EXPECT_EQ(deep->args, json::object());
 }
 
 TEST(ReplyEnvelope, CarriesTheReplyOrTheErrorText) {

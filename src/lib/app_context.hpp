@@ -4,10 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "lib/page_assets.hpp"
 
@@ -20,7 +18,7 @@ struct window_settings {
     double width, height;          // inner size, logical pixels
     double min_width, min_height;  // no maximum
     std::array<std::uint8_t, 4> background;  // RGBA shown before the page paints
-    bool resizable, maximizable, minimizable, closable;
+    bool resizable, closable;
     bool zoom_hotkeys;
 };
 
@@ -28,14 +26,9 @@ struct manifest {
     std::string product_name;
     std::string version;
     std::string identifier;
-    std::string package_name, package_authors, package_description, build_package_name;
-    std::string dev_url;                 // build time only
-    bool use_dev_server = false;         // a development build loads the page from `dev_url`
-    std::filesystem::path frontend_dist;  // relative to manifest/
-    std::vector<std::filesystem::path> icons;
-    std::vector<window_settings> windows;
-    // No content-security policy is configured, none is sent.
-    bool content_security_policy = false;
+    std::string dev_url;          // build time only
+    bool use_dev_server = false;  // a development build loads the page from `dev_url`
+    window_settings window;       // the one window, "main"
 };
 
 struct window_icon {
@@ -43,18 +36,10 @@ struct window_icon {
     std::span<const std::uint8_t> rgba;  // borrowed from the compiled-in pixels
 };
 
-// The shell's own plug-in commands: the page is granted none of them. The program's commands
-// are not guarded by permissions.
-struct permission_authority {
-    std::vector<std::string> allowed_commands;
-    bool is_allowed(std::string_view command) const;
-};
-
 struct app_context {
     struct manifest manifest;
     page_asset_table assets;
     struct window_icon icon;
-    permission_authority permissions;
 };
 
 // Builds the one context of the run; takes the table over. Runs on the context thread.

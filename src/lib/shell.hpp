@@ -14,19 +14,9 @@ namespace quellmark {
 // it took the call. Main thread; must not block.
 using command_handler = std::function<bool(command_call&)>;
 
-struct shell_builder {
-    command_handler handler;  // the default refuses every call
-};
-
-// A builder with the shell's defaults.
-shell_builder make_shell_builder();
-
-// Setting the handler releases the default one.
-void set_command_handler(shell_builder& builder, command_handler handler);
-
 // Runs the event loop on the calling thread, creates the context's window once the loop is
-// ready and serves the page. Closing the window ends the process with code 0 without
+// ready and serves the page, handing each call to `handler`. Closing the window ends the process with code 0 without
 // returning; an error is returned when the application cannot be built or started.
-result<void> run_shell(shell_builder builder, app_context context);
+result<void> run_shell(command_handler handler, app_context context);
 
 }  // namespace quellmark

@@ -37,8 +37,8 @@ std::optional<posted_call> read_posted_call(std::string_view text, std::string_v
     return call;
 }
 
-std::optional<std::string> shell_refusal(const permission_authority& permissions, const posted_call& call) {
-    if (call.name.starts_with(shell_plugin_prefix) && !permissions.is_allowed(call.name))
+std::optional<std::string> shell_refusal(const posted_call& call) {
+    if (call.name.starts_with(shell_plugin_prefix))
         return call.name + " not allowed. Plugin not found";
     if (call.arguments_too_deep)
         return "arguments of command " + call.name + " nest deeper than " + std::to_string(max_json_nesting) + " levels";

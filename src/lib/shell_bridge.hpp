@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_context.hpp"
 #include "lib/command.hpp"
 
 namespace quellmark {
@@ -32,9 +31,9 @@ struct posted_call {
 // that shape or does not carry `key`: such a call is dropped unanswered.
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key);
 
-// The shell's refusal of a call before it reaches the handler, if any: a plug-in command the
-// permissions do not grant, or arguments nested too deeply to be handled.
-std::optional<std::string> shell_refusal(const permission_authority& permissions, const posted_call& call);
+// The shell's refusal of a call before it reaches the handler, if any: a plug-in command (the
+// page is granted none), or arguments nested too deeply to be handled.
+std::optional<std::string> shell_refusal(const posted_call& call);
 
 // "Command {} not found"
 std::string command_not_found(std::string_view name);

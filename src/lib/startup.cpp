@@ -57,14 +57,12 @@ app_context build_context_with_big_stack(page_asset_table assets) {
 }  // namespace
 
 void run() {
-    shell_builder builder = make_shell_builder();
     // The runtime and the host live until the process ends; the shell exits without returning.
     static runtime workers;
     static command_host host{workers, platform_services()};
-    set_command_handler(builder, [](command_call& call) { return invoke_handler(host, call); });
     const page_asset_table assets = embedded_page_assets();
     app_context context = build_context_with_big_stack(assets);
-    if (auto ran = run_shell(std::move(builder), std::move(context)); !ran)
+    if (auto ran = run_shell([](command_call& call) { return invoke_handler(host, call); }, std::move(context)); !ran)
         fatal_stop("error while running Quellmark application: " + ran.error());
 }
 

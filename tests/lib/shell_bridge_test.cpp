@@ -26,8 +26,7 @@ TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
 }
 
 TEST(ShellRefusal, RefusesEveryPluginCommandAndPassesTheProgramsOwn) {
-    const permission_authority none;
-    const auto refusal = [&](const char* name) { return shell_refusal(none, posted_call{name, json::object()}); };
+    const auto refusal = [](const char* name) { return shell_refusal(posted_call{name, json::object()}); };
     EXPECT_TRUE(refusal("plugin:window|set_title"));
     EXPECT_FALSE(refusal("get_desktop_status"));
     EXPECT_FALSE(refusal("no_such_command"));
@@ -43,12 +42,12 @@ TEST(ShellRefusal, RefusesArgumentsNestedDeeperThanTheWriterMayWalk) {
     };
     const auto fine = read_posted_call(nested(max_json_nesting - 1), "k");
     ASSERT_TRUE(fine);
-    EXPECT_FALSE(shell_refusal({}, *fine));
+    EXPECT_FALSE(shell_refusal(*fine));
     EXPECT_EQ(fine->args["request"].size(), 1u);
 
     const auto deep = read_posted_call(nested(200000), "k");
     ASSERT_TRUE(deep);
-    EXPECT_EQ(shell_refusal({}, *deep), "arguments of command send_coach_request nest deeper than 128 levels");
+    EXPECT_EQ(shell_refusal(*deep), "arguments of command send_coach_request nest deeper than 128 levels");
     EXPECT_EQ(deep->args, json::object());
 }
 

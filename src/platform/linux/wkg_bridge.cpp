@@ -113,7 +113,7 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
         decltype(page_reply::reply){webkit_script_message_reply_ref(reply)},
         handle<JSCContext>{JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
     });
-    if (const auto refusal = shell_refusal(*bridge.permissions, *posted)) {
+    if (const auto refusal = shell_refusal(*posted)) {
         return_envelope(*target, reply_envelope(fail(*refusal)));
         return TRUE;
     }

@@ -16,17 +16,10 @@
 
 namespace quellmark {
 
-shell_builder make_shell_builder() {
-    return shell_builder{[](command_call&) { return false; }};
-}
-
-void set_command_handler(shell_builder& builder, command_handler handler) { builder.handler = std::move(handler); }
-
-result<void> run_shell(shell_builder builder, app_context context) {
+result<void> run_shell(command_handler handler, app_context context) {
     using namespace wkg;
     if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialize GTK: no display could be opened");
-    if (context.manifest.windows.empty()) return fail("the manifest describes no window");
-    const window_settings& settings = context.manifest.windows.front();
+    const window_settings& settings = context.manifest.window;
     g_set_prgname(context.manifest.identifier.c_str());
     g_set_application_name(context.manifest.product_name.c_str());
 
@@ -38,7 +31,7 @@ result<void> run_shell(shell_builder builder, app_context context) {
     handle<WebKitUserContentManager> content{webkit_user_content_manager_new()};
     // A development build shows the page from the development server instead of the embedded files.
     const std::string origin = context.manifest.use_dev_server ? context.manifest.dev_url : std::string(page_origin);
-    invoke_bridge bridge{make_bridge_key(), origin, settings.label, &context.permissions, std::move(builder.handler)};
+    invoke_bridge bridge{make_bridge_key(), origin, settings.label, std::move(handler)};
     install_bridge(content.get(), bridge);
 
     const bool automation = automation_requested();

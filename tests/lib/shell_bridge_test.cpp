@@ -1,4 +1,5 @@
 #include "lib/shell_bridge.hpp"
+#include "lib/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,13 @@ TEST(ReplyEnvelope, CarriesTheReplyOrTheErrorText) {
     EXPECT_EQ(reply_envelope(command_result(std::string(R"({"a":1})"))), R"({"ok":true,"value":{"a":1}})");
     EXPECT_EQ(json::parse(reply_envelope(fail("coach request failed: \"x\"\n"))),
               json::parse(R"({"ok":false,"error":"coach request failed: \"x\"\n"})"));
+}
+
+TEST(ReplyEnvelope, IsValidUtf8WhenTheErrorTextIsNot) {
+    // Error texts may carry bytes from the network; the page can only be handed UTF-8.
+    const std::string envelope = reply_envelope(fail("engine said: \xff\xfe bad \xc3("));
+    EXPECT_TRUE(is_valid_utf8(envelope)) << envelope;
+    EXPECT_EQ(json::parse(envelope)["error"], "engine said: \uFFFD\uFFFD bad \uFFFD(");
 }
 
 }  // namespace

@@ -242,5 +242,13 @@ TEST(capture_replies, scale_factors_are_written_in_their_shortest_form) {
     }
 }
 
+TEST(command_harness, hides_the_varying_values_of_a_full_screen_picture) {
+    // A 4K screen's PNG runs to megabytes of base64; comparing such a reply must not overflow
+    // the stack.
+    const std::string picture(12u << 20, 'A');
+    const std::string reply = R"({"capturedAt":"2024-01-01T00:00:00Z","imageBase64":")" + picture + R"(","width":3840})";
+    EXPECT_EQ(quellmark::testing::without_varying_values(reply), R"({"capturedAt":"…","imageBase64":"…","width":3840})");
+}
+
 }  // namespace
 }  // namespace quellmark

@@ -1,7 +1,6 @@
 #include "capture/command_harness.hpp"
 
 #include <memory>
-#include <regex>
 
 #include <spng.h>
 
@@ -37,8 +36,19 @@ command_result command_harness::call(const std::string& name, json args) {
 }
 
 std::string without_varying_values(std::string reply) {
-    static const std::regex varying(R"re("(imageBase64|capturedAt)":"[^"]*")re");
-    return std::regex_replace(reply, varying, "\"$1\":\"…\"");
+    // A plain search: a regular expression over a picture's megabytes of base64 recurses once
+    // per character and overflows the stack.
+    constexpr std::string_view hidden = "…";
+    for (const std::string_view key : {R"("imageBase64":")", R"("capturedAt":")"}) {
+        for (auto at = reply.find(key); at != std::string::npos; at = reply.find(key, at)) {
+            const auto start = at + key.size();
+            const auto end = reply.find('"', start);
+            if (end == std::string::npos) break;
+            reply.replace(start, end - start, hidden);
+            at = start + hidden.size();
+        }
+    }
+    return reply;
 }
 
 rgba_picture decode_reply_image(const std::string& reply) {

@@ -15,11 +15,11 @@
 #include "capture/crop.hpp"
 #include "capture/png_encode.hpp"
 #include "capture/spng_encode.hpp"
-#include "capture/x11_paint.hpp"
 #include "lib/base64.hpp"
 #include "lib/dispatcher.hpp"
 #include "median.hpp"
 #include "platform/linux/x11_screen.hpp"
+#include "x11_paint.hpp"
 
 namespace quellmark::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "capture/x11_paint.hpp"
+#include "x11_paint.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

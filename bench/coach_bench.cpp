@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 #include "loopback_server.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 # tests (unit, loopback stand-ins, X server and the real window under Xvfb) through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/check-layers.sh
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

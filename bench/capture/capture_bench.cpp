@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatcher.hpp"
 #include "capture/crop.hpp"
 #include "capture/png_encode.hpp"
 #include "capture/spng_encode.hpp"
 #include "lib/base64.hpp"
-#include "lib/dispatcher.hpp"
 #include "median.hpp"
 #include "platform/linux/x11_screen.hpp"
 #include "x11_paint.hpp"

@@ -19,7 +19,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/page_assets.hpp"
+#include "app/page_assets.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 #include "platform/linux/wkg_settings.hpp"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "lib/commands.hpp"
-#include "lib/dispatcher.hpp"
+#include "capture/capture_commands.hpp"
+#include "lib/arguments.hpp"
 
 namespace quellmark {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command.hpp"
+#include "lib/command_call.hpp"
 #include "lib/http_client.hpp"
 #include "lib/result.hpp"
 

@@ -10,8 +10,8 @@
 #include <future>
 #include <optional>
 
+#include "coach/coach_commands.hpp"
 #include "dispatch.hpp"
-#include "lib/commands.hpp"
 #include "loopback_server.hpp"
 
 namespace quellmark {

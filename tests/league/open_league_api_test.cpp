@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "dispatch.hpp"
-#include "platform/browser.hpp"
+#include "league/system_browser.hpp"
 #include "league_stand_ins.hpp"
 
 namespace quellmark {

@@ -1,5 +1,5 @@
 // The system browser on Linux desktops: xdg-open, started through GLib's process spawning.
-#include "platform/browser.hpp"
+#include "league/system_browser.hpp"
 
 #include <signal.h>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 #include "platform/linux/wkg_handle.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/shell.hpp"
+#include "app/shell.hpp"
 
 namespace quellmark::wkg {
 

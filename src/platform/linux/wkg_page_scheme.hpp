@@ -5,7 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/page_assets.hpp"
+#include "app/page_assets.hpp"
 
 namespace quellmark::wkg {
 

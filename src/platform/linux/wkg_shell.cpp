@@ -1,11 +1,11 @@
 // The window shell on WebKitGTK: one window whose web view shows the embedded page on the
 // shell's local origin and carries the page's command calls to the handler.
-#include "lib/shell.hpp"
+#include "app/shell.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 #include "platform/linux/wkg_automation.hpp"
 #include "platform/linux/wkg_bridge.hpp"
 #include "platform/linux/wkg_handle.hpp"

@@ -1,4 +1,4 @@
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 
 #include <array>
 #include <cstdio>

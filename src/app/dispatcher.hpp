@@ -4,9 +4,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "lib/command.hpp"
+#include "lib/command_call.hpp"
 #include "lib/runtime.hpp"
 #include "lib/services.hpp"
 
@@ -28,23 +27,5 @@ bool invoke_handler(command_host& host, command_call& call);
 // tests, never for the shell's main thread.
 std::optional<command_result> invoke_and_wait(command_host& host, std::string name, json args,
                                               std::optional<std::chrono::milliseconds> limit = std::nullopt);
-
-// "invalid args `{key}` for command `{command}`: {message}"
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view message);
-
-// The argument under `key`, or the rejection text for a missing key.
-result<const json*> find_argument(const json& args, std::string_view command, std::string_view key);
-
-// The argument under `key` as `read` makes it out, or the shell's rejection: the missing-key
-// text, or the reader's message inside "invalid args `{key}` for command `{command}`: …".
-template <class Reader>
-auto read_argument(const json& args, std::string_view command, std::string_view key, Reader read)
-    -> decltype(read(args)) {
-    const auto argument = find_argument(args, command, key);
-    if (!argument) return fail(argument.error());
-    auto value = read(**argument);
-    if (!value) return fail(invalid_args(key, command, value.error()));
-    return value;
-}
 
 }  // namespace quellmark

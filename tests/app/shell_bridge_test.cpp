@@ -1,4 +1,4 @@
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 #include "lib/text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lib/page_assets.hpp"
+#include "app/page_assets.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

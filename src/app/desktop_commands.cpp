@@ -1,11 +1,10 @@
-#include "lib/desktop_commands.hpp"
+#include "app/desktop_commands.hpp"
 
 #include <optional>
 
-#include "lib/commands.hpp"
+#include "app/paths.hpp"
 #include "lib/files.hpp"
 #include "lib/text.hpp"
-#include "platform/paths.hpp"
 
 namespace quellmark {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +49,6 @@ TEST(Dispatcher, RunsConcurrentCallsAsIndependentTasks) {
     for (int i = 0; i < 50; ++i)
         replies.push_back(std::async(std::launch::async, [&host, i] { return dispatch(host, i % 2 ? "get_demo_token" : "get_desktop_status"); }));
     for (auto& reply : replies) EXPECT_TRUE(reply.get());
-}
-
-TEST(FindArgument, NamesTheMissingKeyAndTheCommand) {
-    const json args = json::parse(R"({"monitorIndex":2})");
-    EXPECT_EQ(**find_argument(args, "capture_monitor_preview", "monitorIndex"), 2);
-    const auto missing = find_argument(json::object(), "capture_monitor_preview", "monitorIndex");
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(),
-              "invalid args `monitorIndex` for command `capture_monitor_preview`: "
-              "command capture_monitor_preview missing required key monitorIndex");
-    EXPECT_EQ(invalid_args("request", "send_coach_request", "missing field `engineUrl`"),
-              "invalid args `request` for command `send_coach_request`: missing field `engineUrl`");
 }
 
 }  // namespace

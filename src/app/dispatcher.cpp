@@ -1,4 +1,4 @@
-#include "lib/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 
 #include <array>
 #include <exception>
@@ -8,8 +8,11 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
-#include "lib/commands.hpp"
-#include "lib/shell_bridge.hpp"
+#include "app/desktop_commands.hpp"
+#include "app/shell_bridge.hpp"
+#include "capture/capture_commands.hpp"
+#include "coach/coach_commands.hpp"
+#include "league/league_commands.hpp"
 
 namespace quellmark {
 namespace {
@@ -62,22 +65,6 @@ std::optional<command_result> invoke_and_wait(command_host& host, std::string na
     if (!invoke_handler(host, call)) return fail(command_not_found(call.name));
     if (limit && future.wait_for(*limit) != std::future_status::ready) return std::nullopt;
     return future.get();
-}
-
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view message) {
-    std::string text = "invalid args `";
-    text.append(key).append("` for command `").append(command).append("`: ").append(message);
-    return text;
-}
-
-result<const json*> find_argument(const json& args, std::string_view command, std::string_view key) {
-    if (args.is_object()) {
-        const auto found = args.find(key);
-        if (found != args.end()) return &*found;
-    }
-    std::string message = "command ";
-    message.append(command).append(" missing required key ").append(key);
-    return fail(invalid_args(key, command, message));
 }
 
 }  // namespace quellmark

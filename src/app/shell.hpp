@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/app_context.hpp"
-#include "lib/command.hpp"
+#include "app/app_context.hpp"
+#include "lib/command_call.hpp"
 #include "lib/result.hpp"
 
 namespace quellmark {

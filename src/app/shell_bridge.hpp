@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command.hpp"
+#include "lib/command_call.hpp"
 
 namespace quellmark {
 

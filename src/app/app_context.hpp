@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "lib/page_assets.hpp"
+#include "app/page_assets.hpp"
 
 namespace quellmark {
 

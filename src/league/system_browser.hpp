@@ -1,4 +1,5 @@
-// Handing an address to the desktop's browser (platform layer).
+// Handing an address to the desktop's browser: the League API command's opener, implemented by the
+// platform layer.
 #pragma once
 
 #include <string>

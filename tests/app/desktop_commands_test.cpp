@@ -1,4 +1,4 @@
-#include "lib/desktop_commands.hpp"
+#include "app/desktop_commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Where the program runs from (platform layer).
+// Where the program runs from: a seam of the desktop commands that the platform layer implements.
 #pragma once
 
 #include <filesystem>

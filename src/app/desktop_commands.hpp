@@ -3,9 +3,24 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <asio/awaitable.hpp>
+
+#include "lib/command_call.hpp"
+
 namespace quellmark {
+
+// The names the page calls the commands by.
+namespace command_name {
+inline constexpr std::string_view get_desktop_status = "get_desktop_status";
+inline constexpr std::string_view get_demo_token = "get_demo_token";
+}  // namespace command_name
+
+// Each runs as one task on the runtime and ends with its reply; neither fails.
+asio::awaitable<command_result> get_desktop_status(call_context call);
+asio::awaitable<command_result> get_demo_token(call_context call);
 
 // The fixed speech sentence of the desktop status.
 extern const char* const desktop_speech_message;

@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
 #include <pthread.h>
 
@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/dispatcher.hpp"
-#include "lib/shell.hpp"
+#include "app/dispatcher.hpp"
+#include "app/shell.hpp"
 
 namespace quellmark {
 namespace {

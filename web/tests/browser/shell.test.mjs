@@ -123,7 +123,11 @@ describe("the page under the window shell", () => {
       (page) => page.route(/\/assets\/core-[\w-]+\.js$/, (route) => route.abort()),
     );
     await page.waitForLoadState("networkidle");
-    const warnings = warningsOf(consoleMessages).filter(({ text }) => !text.startsWith("Failed to load resource"));
+    const pageWarnings = () => warningsOf(consoleMessages).filter(({ text }) => !text.startsWith("Failed to load resource"));
+    // The warning follows the failed import; on a busy machine it can come after the network is idle.
+    await waitUntil(() => pageWarnings().length > 0, 5000);
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+    const warnings = pageWarnings();
     assert.equal(warnings.length, 1);
     assert.equal(warnings[0].type, "warning");
     assert.match(warnings[0].text, /script interface is unavailable/);
@@ -161,3 +165,8 @@ describe("host modes", () => {
     await context.close();
   });
 });
+
+async function waitUntil(condition, ms) {
+  const deadline = Date.now() + ms;
+  while (!condition() && Date.now() < deadline) await new Promise((done) => setTimeout(done, 20));
+}

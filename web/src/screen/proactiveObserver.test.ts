@@ -102,6 +102,8 @@ describe("one observation", () => {
     ["a refusal gives the body's message, without the status", { status: 401, body: { message: "bad token", error: "x" } }, ["proactive observer error: bad token"]],
     ["a refusal without message gives the error", { status: 500, body: { error: "engine down" } }, ["proactive observer error: engine down"]],
     ["a refusal with neither gives the status text", { status: 503, statusText: "Service Unavailable", body: "" }, ["proactive observer error: Service Unavailable"]],
+    ["a refusal whose message is a number gives that number", { status: 400, statusText: "Bad Request", body: { message: 42 } }, ["proactive observer error: 42"]],
+    ["a refusal with neither and no status text gives the status", { status: 500, statusText: "", body: {} }, ["proactive observer error: HTTP 500"]],
   ])("%s", async (_, reply, lines) => {
     expect((await observeOnce(reply)).lines).toEqual(lines);
   });

@@ -1,4 +1,4 @@
-// Test data shared by the unit tests: the League captures in tests/fixtures/league and a minimap crop.
+// Test data shared by the unit tests: the repository's League captures (tests/fixtures/league) and a minimap crop.
 import { readFileSync } from "node:fs";
 import type { MinimapVision } from "../contract/native";
 
@@ -9,7 +9,7 @@ export const CHAMP_SELECT_2024 = "champselect_custom_solo_banpick_2024.json";
 export const CHAMP_SELECT_2025 = "champselect_custom_solo_banpick_legacy_2025.json";
 
 export const leagueFixtureText = (name: string): string =>
-  readFileSync(new URL(`../../tests/fixtures/league/${name}`, import.meta.url), "utf8");
+  readFileSync(new URL(`../../../tests/fixtures/league/${name}`, import.meta.url), "utf8");
 
 // A fresh copy each time, so a test may change it.
 export const leagueFixture = (name: string): Record<string, any> => JSON.parse(leagueFixtureText(name));

@@ -1,7 +1,7 @@
 // The page's own POST to the Coach Engine: the payload as JSON with the demo-token header, no timeout
 // and no retry. The reply body is read as JSON; a body that is not JSON counts as an empty object.
 import { field } from "../lib/jsonField";
-import type { FetchLike } from "./detectLeagueState";
+import type { FetchLike } from "./fetchLike";
 
 export const DEMO_TOKEN_HEADER = "x-quellmark-demo-token";
 

@@ -5,7 +5,7 @@ import type { ReplyContext } from "../lib/coachPayload";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import type { BridgeLike } from "../shell/bridge";
-import { CHAMP_SELECT_2024, leagueFixture, MINIMAP_VISION as VISION, RANKED } from "../testing/fixtures";
+import { CHAMP_SELECT_2024, leagueFixture, MINIMAP_VISION as VISION, RANKED, testSettings } from "../testing/fixtures";
 import { handleUtterance, submitTypedQuestion, type RoadDeps } from "./coachRoad";
 import { captureMinimapIfEnabled } from "./minimapCapture";
 
@@ -31,18 +31,7 @@ beforeEach(() => {
   standIn.engine.answer = () => ({ status: 200, body: REPLY });
 });
 
-const baseSettings = (): Settings => ({
-  engineUrl: standIn.url,
-  demoToken: " tok-1 ",
-  sessionId: "duo-night",
-  userId: "friend-i",
-  riotId: "",
-  useLiveState: true,
-  proactiveCoach: false,
-  manualLeagueJson: "",
-  includeMinimapVision: false,
-  minimapRegion: { x: 0, y: 0, width: 320, height: 320, monitorIndex: 0 },
-});
+const baseSettings = (): Settings => testSettings({ engineUrl: standIn.url, demoToken: " tok-1 " });
 
 // A road over plain values: what it logged, showed and saved, and the engine requests it made.
 function road({

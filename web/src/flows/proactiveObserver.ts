@@ -6,8 +6,8 @@ import { field } from "../lib/jsonField";
 import type { LeagueDetection } from "../lib/leagueState";
 import { COACH_OBSERVE_PATH, observable, observationDue, observationPayload, PROACTIVE_COACH, PROACTIVE_ERROR } from "../lib/proactive";
 import type { Settings } from "../lib/settings";
-import type { FetchLike } from "../transport/detectLeagueState";
 import { engineRefusal, postToEngine } from "../transport/engineRequest";
+import type { FetchLike } from "../transport/fetchLike";
 
 export interface ObserverDeps {
   settings: () => Settings;

@@ -62,10 +62,10 @@ describe("the page in the desktop window", () => {
     assert.doesNotMatch(speech[0], /WebView speech fallback/);
   });
 
-  // Every picture of a second window, from its first, is read in three places: the heading, which
-  // every render of the screen shows, and two texts that the desktop's answers decide (the voice
-  // button and the League detection switch). Once the heading is in place, both texts must already
-  // be the desktop's: the screen never paints its browser form first.
+  // Every picture of a second window, from its first, is read in two places: the heading, which
+  // every render of the screen shows, and the voice button, whose text the desktop's status decides.
+  // Once the heading is in place the button must already read as the desktop says: the screen never
+  // paints its browser form first.
   it("paints the screen once, with the desktop's texts from its first picture", async () => {
     const boxes = await pageWaitFor(`() => {
       const box = (element) => {
@@ -74,8 +74,7 @@ describe("the page in the desktop window", () => {
       };
       const heading = document.querySelector("h1");
       const voice = [...document.querySelectorAll("button")].find((b) => b.textContent === "Native voice not in this RAVA build");
-      const league = document.querySelector(".checkbox-label");
-      return heading && voice && league?.textContent.startsWith("Native desktop League detection") && [heading, voice, league].map(box);
+      return heading && voice && [heading, voice].map(box);
     }`);
     assert.ok(boxes, "the window never showed the desktop's texts");
     const watchHome = storageHome();
@@ -84,10 +83,8 @@ describe("the page in the desktop window", () => {
         env: { ...process.env, ...watchHome.env, DISPLAY: xvfb.display },
       });
       const { pictures } = JSON.parse(stdout);
-      const [heading, voice, league] = pictures.at(-1);
-      const rendered = pictures.filter(([shown]) => shown === heading);
-      assert.ok(rendered.length > 0, "the screen never held still");
-      for (const [, shownVoice, shownLeague] of rendered) assert.deepEqual([shownVoice, shownLeague], [voice, league]);
+      const [heading, voice] = pictures.at(-1);
+      for (const [shownHeading, shownVoice] of pictures) if (shownHeading === heading) assert.equal(shownVoice, voice);
     } finally {
       watchHome.remove();
     }

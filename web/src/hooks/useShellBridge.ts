@@ -1,43 +1,30 @@
-// The start-up effect: load the shell bridge once, then ask the desktop for its status.
+// The start-up effect: takes the shell bridge and the desktop status into the screen's state, from a
+// start made before the first render or, without one, from a start of its own.
 import { useEffect } from "react";
 import type { DesktopStatus } from "../contract/native";
-import { errorText } from "../lib/errorText";
-import { log } from "../log/activityLog";
-import { loadShellBridge, type BridgeLike } from "../shell/bridge";
-
-export const DESKTOP_SPEECH = "desktop speech: ";
-export const WEBVIEW_SPEECH_SUFFIX = " WebView speech fallback may still work; native STT is the next implementation step.";
-export const DESKTOP_STATUS_UNAVAILABLE = "desktop status unavailable: ";
+import type { loadShellBridge, BridgeLike } from "../shell/bridge";
+import { startShell, type ShellStart } from "../flows/shellStart";
 
 export interface ShellBridgeEffect {
   setBridge: (bridge: BridgeLike) => void;
   setDesktopStatus: (status: DesktopStatus) => void;
   speechRecognition: unknown;
+  // The start made before the first render; its log line does not depend on this screen.
+  start?: Promise<ShellStart>;
   load?: typeof loadShellBridge;
 }
 
 // Runs once after the first render. A result that arrives after the screen was taken down is dropped.
-export function useShellBridge({ setBridge, setDesktopStatus, speechRecognition, load = loadShellBridge }: ShellBridgeEffect): void {
+// Values the screen already started with are set again unchanged, which redraws nothing.
+export function useShellBridge({ setBridge, setDesktopStatus, speechRecognition, start, load }: ShellBridgeEffect): void {
   useEffect(() => {
     let live = true;
     void (async () => {
-      const bridge = await load();
+      const { bridge, status } = await (start ?? startShell({ speechRecognition, load, live: () => live }));
       if (!live || !bridge) return;
       setBridge(bridge);
-      if (typeof bridge.getDesktopStatus !== "function") return;
-      let status: DesktopStatus;
-      try {
-        status = await bridge.getDesktopStatus();
-      } catch (error) {
-        if (live) log(DESKTOP_STATUS_UNAVAILABLE + errorText(error));
-        return;
-      }
-      if (!live) return;
-      setDesktopStatus(status);
-      const speech = status?.speech;
-      if (speech && speech.available === false) {
-        log(DESKTOP_SPEECH + String(speech.message ?? "") + (speechRecognition ? WEBVIEW_SPEECH_SUFFIX : ""));
-      }
+      const answer = await status;
+      if (live && answer && "status" in answer) setDesktopStatus(answer.status as DesktopStatus);
     })();
     return () => {
       live = false;

@@ -23,21 +23,24 @@ import { HeroBand } from "./HeroBand";
 import { InputsPanel } from "./InputsPanel";
 import { LandingPage } from "./LandingPage";
 import { ClearLogRow, LogPanel } from "./LogPanel";
+import type { ShellHead } from "../flows/shellStart";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
 
-export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
+// `shell`: the window's start with the shell, begun before this first render; without it the screen
+// starts it itself after its first render.
+export function CommandCenter({ environment: given, shell }: { environment?: PageEnvironment; shell?: ShellHead } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
-  const [bridge, setBridge] = useState<BridgeLike | null>(environment.injectedBridge);
-  const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(null);
+  const [bridge, setBridge] = useState<BridgeLike | null>(shell?.bridge ?? environment.injectedBridge);
+  const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(shell?.desktopStatus ?? null);
   const lines = useActivityLog();
   const { speechRecognition } = environment;
 
-  useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
+  useShellBridge({ setBridge, setDesktopStatus, speechRecognition, start: shell?.start });
   useDemoTokenFill(bridge, settingsRef, setSetting);
   const regionPicker = useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent: environment.persistent });
   const league = useLeagueDetection(bridge, settingsRef, saveSettings);

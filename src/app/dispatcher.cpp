@@ -5,9 +5,6 @@
 #include <future>
 #include <memory>
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-
 #include "app/desktop_commands.hpp"
 #include "app/shell_bridge.hpp"
 #include "capture/capture_commands.hpp"
@@ -50,7 +47,7 @@ asio::awaitable<void> run_command(command_body body, command_call call, const se
 bool invoke_handler(command_host& host, command_call& call) {
     for (const auto& entry : command_table) {
         if (entry.name != call.name) continue;
-        asio::co_spawn(host.workers.executor(), run_command(entry.body, std::move(call), host.platform), asio::detached);
+        host.workers.spawn(run_command(entry.body, std::move(call), host.platform));
         return true;
     }
     return false;

@@ -105,13 +105,6 @@ bool nests_deeper_than(std::string_view text, int limit) {
     return false;
 }
 
-std::optional<json> parse_json_document(std::string_view text) {
-    if (nests_deeper_than(text, max_json_nesting)) return std::nullopt;
-    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
-
 std::string format_float_with_point(double value) { return shortest_with_point(value); }
 std::string format_float32_with_point(float value) { return shortest_with_point(value); }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <future>
+#include <thread>
 
 #include "dispatch.hpp"
 
@@ -49,6 +52,38 @@ TEST(Dispatcher, RunsConcurrentCallsAsIndependentTasks) {
     for (int i = 0; i < 50; ++i)
         replies.push_back(std::async(std::launch::async, [&host, i] { return dispatch(host, i % 2 ? "get_demo_token" : "get_desktop_status"); }));
     for (auto& reply : replies) EXPECT_TRUE(reply.get());
+}
+
+// Runs `body` with this thread allowed on the first `count` processors it may now use; the workers
+// a runtime starts meanwhile inherit that.
+template <class Body>
+void with_processors(int count, Body body) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &narrowed), ++taken;
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    body();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+}
+
+TEST(Runtime, StartsOneWorkerPerProcessorTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const int available = CPU_COUNT(&allowed);
+    for (int count : {1, 2}) {
+        if (count > available) continue;
+        with_processors(count, [count] {
+            runtime workers;
+            EXPECT_EQ(workers.worker_count(), static_cast<unsigned>(count));
+            command_host host{workers, {}};
+            EXPECT_TRUE(dispatch(host, "get_desktop_status"));
+        });
+    }
+    runtime given(3);
+    EXPECT_EQ(given.worker_count(), 3u);
 }
 
 }  // namespace

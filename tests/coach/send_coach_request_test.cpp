@@ -155,6 +155,21 @@ TEST(SendCoachRequest, TurnsEachKindOfReplyIntoAValueOrOneErrorText) {
         {200, "OK", "[true,{\"b\":\"\u00e9\",\"a\":\"\"}]", "[true,{\"a\":\"\",\"b\":\"\u00e9\"}]", ""},
         // Deeper than any reply the engine sends; writing it again would overflow the stack.
         {200, "OK", std::string(1'000'000, '[') + std::string(1'000'000, ']'), std::nullopt, invalid_json},
+        // Read as strictly as the League documents: one value and nothing after it but white space.
+        {200, "OK", std::string(R"({"answer":"x"})" "\0junk", 19), std::nullopt, invalid_json},
+        {200, "OK", std::string(R"({"answer":"x"})" "\0", 15), std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":"x"} junk)", std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":"x"}})", std::nullopt, invalid_json},
+        {200, "OK", "\xEF\xBB\xBF{\"answer\":\"x\"}", std::nullopt, invalid_json},
+        {401, "Unauthorized", "\xEF\xBB\xBF{\"message\":\"bad token\"}", std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":1e400})", std::nullopt, invalid_json},
+        {200, "OK", "-1.5e309", std::nullopt, invalid_json},
+        {200, "OK", "{\"answer\":\"\xFF\"}", std::nullopt, invalid_json},
+        {200, "OK", std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']'),
+         std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']'), ""},
+        {200, "OK", "[" + std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']') + "]", std::nullopt, invalid_json},
+        {200, "OK", " {\"answer\":\"x\"}\r\n\t ", R"({"answer":"x"})", ""},
+        {200, "OK", "1e-400", "1e-400", ""},
     };
     coach_host coach;
     for (const auto& c : cases) {

@@ -5,7 +5,9 @@ import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { PROGRAM, WebDriver, startXvfb, storageHome } from "./harness.mjs";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { PAINT_WATCH, PROGRAM, WebDriver, startXvfb, storageHome } from "./harness.mjs";
 
 const TOKEN = "demo-token-from-file";
 
@@ -58,6 +60,34 @@ describe("the page in the desktop window", () => {
     // This web view has no speech recognition, so no fallback suffix.
     assert.match(speech[0], /desktop speech: Native audio capture and speech-to-text \(STT\) are disabled/);
     assert.doesNotMatch(speech[0], /WebView speech fallback/);
+  });
+
+  // Every picture of a second window, from its first, is read in two places: the heading, which
+  // every render of the screen shows, and the voice button, whose text the desktop's status decides.
+  // Once the heading is in place the button must already read as the desktop says: the screen never
+  // paints its browser form first.
+  it("paints the screen once, with the desktop's texts from its first picture", async () => {
+    const boxes = await pageWaitFor(`() => {
+      const box = (element) => {
+        const r = element.getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height].map(Math.round).join(",");
+      };
+      const heading = document.querySelector("h1");
+      const voice = [...document.querySelectorAll("button")].find((b) => b.textContent === "Native voice not in this RAVA build");
+      return heading && voice && [heading, voice].map(box);
+    }`);
+    assert.ok(boxes, "the window never showed the desktop's texts");
+    const watchHome = storageHome();
+    try {
+      const { stdout } = await promisify(execFile)(PAINT_WATCH, ["1500", ...boxes, "--", PROGRAM], {
+        env: { ...process.env, ...watchHome.env, DISPLAY: xvfb.display },
+      });
+      const { pictures } = JSON.parse(stdout);
+      const [heading, voice] = pictures.at(-1);
+      for (const [shownHeading, shownVoice] of pictures) if (shownHeading === heading) assert.equal(shownVoice, voice);
+    } finally {
+      watchHome.remove();
+    }
   });
 
   it("fills the empty demo token from the file shipped beside the executable", async () => {

@@ -144,6 +144,10 @@ TEST_F(LeagueState, ABodyThatIsNotJsonEndsTheCallAtOnce) {
         {"malformed", document(R"({"activePlayer":)")},
         {"not UTF-8", document("{\"a\":\"\xFF\"}")},
         {"two values", document("{} {}")},
+        {"a NUL byte and more after the value", document(std::string("{\"gameTime\":1}\0junk", 19))},
+        {"a NUL byte after the value", document(std::string("{\"gameTime\":1}\0", 15))},
+        {"a byte-order mark first", document("\xEF\xBB\xBF{\"gameTime\":1}")},
+        {"a number past the range of a double", document("{\"gameTime\":1e400}")},
         {"cut off by the time limit", scripted_response{.body = league_fixture(ranked_game), .stall_after_head = true}},
         {"nested too deeply to write back", document(std::string(100000, '[') + std::string(100000, ']'))},
     };
@@ -195,6 +199,9 @@ TEST_F(LeagueState, AnySummaryFailureLeavesAnEmptyList) {
         {"server error", status(500, "Internal Server Error"), "[]"},
         {"malformed", document("[{"), "[]"},
         {"empty", document(""), "[]"},
+        {"a byte-order mark first", document("\xEF\xBB\xBF[]"), "[]"},
+        {"bytes after a NUL", document(std::string("[{\"id\":1}]\0]", 12)), "[]"},
+        {"a number past the range of a double", document("[1e999]"), "[]"},
         {"no answer within the time limit", scripted_response{.never_answer = true}, "[]"},
         {"an object is passed on", document(R"({"b":[],"a":null})"), R"({"a":null,"b":[]})"},
     };
@@ -222,6 +229,10 @@ TEST_F(LeagueState, ReportsBothRoadsInOneTextWhenNeitherAnswers) {
         {"wrong password", "guess", document("{}"), "League Client champ-select API returned HTTP 401 Unauthorized"},
         {"code without a phrase", password, status(599, "Whatever"), "League Client champ-select API returned HTTP 599 <unknown status code>"},
         {"malformed session", password, document("{"), "League Client champ-select API returned invalid JSON: error decoding response body"},
+        {"session with a byte-order mark", password, document("\xEF\xBB\xBF{}"),
+         "League Client champ-select API returned invalid JSON: error decoding response body"},
+        {"session with bytes after a NUL", password, document(std::string("{}\0{}", 5)),
+         "League Client champ-select API returned invalid JSON: error decoding response body"},
         {"session cut off", password, scripted_response{.body = league_fixture(champ_select), .stall_after_head = true},
          "League Client champ-select API returned invalid JSON: error decoding response body"},
     };

@@ -154,6 +154,29 @@ TEST(HttpClient, AStalledRequestDoesNotHoldUpOthersEvenWithOneWorker) {
     EXPECT_FALSE(slow.get());
 }
 
+// A request is driven on the worker of the call that makes it: the call resumes on the thread that
+// started the send, so an exchange costs no hand-offs between threads.
+TEST(HttpClient, ResumesTheCallOnTheWorkerThatSentIt) {
+    loopback_server server(always({.body = "1"}));
+    runtime workers(4);
+    const std::string url = server.base_url() + "/";  // GCC 12 miscompiles init-captures of coroutine lambdas
+    for (int i = 0; i < 40; ++i) {
+        const auto threads = asio::co_spawn(
+                                 workers.executor(),
+                                 [url]() -> asio::awaitable<std::pair<std::thread::id, std::thread::id>> {
+                                     const auto before = std::this_thread::get_id();
+                                     auto client = build_http_client(5000, false);
+                                     http_request request{"GET", url, {}, {}};
+                                     const auto reply = co_await client->send(std::move(request));
+                                     EXPECT_TRUE(reply) << chain(reply);
+                                     co_return std::pair{before, std::this_thread::get_id()};
+                                 },
+                                 asio::use_future)
+                                 .get();
+        ASSERT_EQ(threads.first, threads.second) << "request " << i;
+    }
+}
+
 TEST(HttpClient, NeverFollowsARedirectToAnotherProtocol) {
     loopback_server redirecting(always({.status = 302, .reason = "Found", .headers = {{"Location", "file:///etc/hostname"}}}));
     const auto reply = send(5000, false, {"GET", redirecting.base_url() + "/", {}, {}});

@@ -5,7 +5,7 @@ import type { ReplyContext } from "../lib/coachPayload";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import type { BridgeLike } from "../shell/bridge";
-import { CHAMP_SELECT_2024, leagueFixture, MINIMAP_VISION as VISION, RANKED } from "../testing/fixtures";
+import { CHAMP_SELECT_2024, leagueFixture, MINIMAP_VISION as VISION, RANKED, testSettings } from "../testing/fixtures";
 import { handleUtterance, submitTypedQuestion, type RoadDeps } from "./coachRoad";
 import { captureMinimapIfEnabled } from "./minimapCapture";
 
@@ -31,18 +31,7 @@ beforeEach(() => {
   standIn.engine.answer = () => ({ status: 200, body: REPLY });
 });
 
-const baseSettings = (): Settings => ({
-  engineUrl: standIn.url,
-  demoToken: " tok-1 ",
-  sessionId: "duo-night",
-  userId: "friend-i",
-  riotId: "",
-  useLiveState: true,
-  proactiveCoach: false,
-  manualLeagueJson: "",
-  includeMinimapVision: false,
-  minimapRegion: { x: 0, y: 0, width: 320, height: 320, monitorIndex: 0 },
-});
+const baseSettings = (): Settings => testSettings({ engineUrl: standIn.url, demoToken: " tok-1 " });
 
 // A road over plain values: what it logged, showed and saved, and the engine requests it made.
 function road({
@@ -176,6 +165,13 @@ describe("the page's own request", () => {
     ["an error status with a message", { status: 503, body: { message: "engine warming up", error: "busy" } }, "send error: 503 engine warming up"],
     ["an error status with an error", { status: 400, body: { error: "question too short" } }, "send error: 400 question too short"],
     ["an error status with neither", { status: 502, statusText: "Bad Gateway", body: "<html>" }, "send error: 502 Bad Gateway"],
+    // Engines on HTTP/2 send no status text: the reason is then empty.
+    ["an error status with neither and no status text", { status: 500, statusText: "", body: "" }, "send error: 500 "],
+    ["an error status with an empty message and error and no status text", { status: 500, statusText: "", body: { message: "", error: "" } }, "send error: 500 "],
+    ["an error status whose message is a number", { status: 400, statusText: "Bad Request", body: { message: 42, error: "bad payload" } }, "send error: 400 42"],
+    ["an error status whose error is an object", { status: 429, statusText: "Too Many Requests", body: { error: { code: 7 } } }, "send error: 429 [object Object]"],
+    ["an error status whose message is null", { status: 409, statusText: "Conflict", body: { message: null, error: "busy" } }, "send error: 409 busy"],
+    ["an error status whose body is a list", { status: 503, statusText: "Service Unavailable", body: ["busy"] }, "send error: 503 Service Unavailable"],
     ["a success that is not JSON", { status: 200, body: "ok" }, "COACH SENT (21ms): No coach answer returned."],
     ["a reply without an answer", { status: 200, body: { timing: { totalMs: 5, adviceMs: 1 } } }, "COACH SENT (21ms api=5ms advice=1ms): No coach answer returned."],
   ])("ends %s with its line and shows no context", async (_, reply, line) => {

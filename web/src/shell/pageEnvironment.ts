@@ -1,7 +1,7 @@
 // What the screen reads from the page's surroundings once, at its first render.
-import type { BridgeLike } from "../shell/bridge";
 import type { LocationLike } from "../lib/launchParams";
 import type { StorageLike } from "../lib/settings";
+import type { BridgeLike } from "./bridge";
 
 declare global {
   interface Window {

@@ -7,8 +7,8 @@ import type { LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import { log } from "../log/activityLog";
 import type { BridgeLike } from "../shell/bridge";
-import { handleUtterance, submitTypedQuestion, type RoadDeps, type UtteranceOptions } from "./coachRoad";
-import type { Quietly } from "./leagueRefresh";
+import { handleUtterance, submitTypedQuestion, type RoadDeps, type UtteranceOptions } from "../flows/coachRoad";
+import type { Quietly } from "../flows/leagueRefresh";
 import { useLatest } from "./useLatest";
 
 export interface CoachRoadInputs {

@@ -14,13 +14,13 @@ import {
   withSelectedRegion,
   type Point,
   type Rect,
+  type RegionFieldKey,
 } from "../lib/geometry";
 import type { Settings, StorageLike } from "../lib/settings";
 import { storageForm } from "../lib/settings";
 import { log } from "../log/activityLog";
 import type { BridgeLike } from "../shell/bridge";
-import type { RegionFieldKey } from "./InputsPanel";
-import { captureMinimapIfEnabled, type CaptureOptions } from "./minimapCapture";
+import { captureMinimapIfEnabled, type CaptureOptions } from "../flows/minimapCapture";
 import { useLatest, useStateRef } from "./useLatest";
 import type { SetSetting } from "./useSettings";
 

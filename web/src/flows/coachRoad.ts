@@ -26,8 +26,8 @@ import type { LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import { extractQuestion, WAKE_WORD } from "../lib/wakeWord";
 import type { BridgeLike } from "../shell/bridge";
-import type { FetchLike } from "../transport/detectLeagueState";
 import { engineRefusal, postToEngine } from "../transport/engineRequest";
+import type { FetchLike } from "../transport/fetchLike";
 import type { Quietly } from "./leagueRefresh";
 
 export interface RoadDeps {

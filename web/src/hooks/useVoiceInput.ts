@@ -1,8 +1,8 @@
 // The voice button's state and action over the web view's speech recogniser.
 import { useState } from "react";
 import { log } from "../log/activityLog";
+import { createVoiceInput, type MicrophoneAccess, type RecognizerType, type UtteranceHandler } from "../flows/voiceInput";
 import { useLatest } from "./useLatest";
-import { createVoiceInput, type MicrophoneAccess, type RecognizerType, type UtteranceHandler } from "./voiceInput";
 
 export interface VoiceInputInputs {
   // Where every finished phrase goes: the coach request road, which applies the wake word.

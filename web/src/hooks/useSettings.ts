@@ -2,7 +2,7 @@
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { readLaunchParams } from "../lib/launchParams";
 import { startingSettings, writeSettings, type Settings } from "../lib/settings";
-import type { PageEnvironment } from "./pageEnvironment";
+import type { PageEnvironment } from "../shell/pageEnvironment";
 
 export type SetSetting = <K extends keyof Settings>(key: K, value: Settings[K]) => void;
 

@@ -6,8 +6,8 @@ import { field } from "../lib/jsonField";
 import type { LeagueDetection } from "../lib/leagueState";
 import { COACH_OBSERVE_PATH, observable, observationDue, observationPayload, PROACTIVE_COACH, PROACTIVE_ERROR } from "../lib/proactive";
 import type { Settings } from "../lib/settings";
-import type { FetchLike } from "../transport/detectLeagueState";
 import { engineRefusal, postToEngine } from "../transport/engineRequest";
+import type { FetchLike } from "../transport/fetchLike";
 
 export interface ObserverDeps {
   settings: () => Settings;
@@ -35,7 +35,8 @@ export async function observeProactively(deps: ObserverDeps, detection: LeagueDe
       demoToken: settings.demoToken.trim(),
       fetchImpl: deps.fetchImpl,
     });
-    if (!answer.ok) throw new Error(engineRefusal(answer));
+    // A refusal that names no reason at all is told by its status, so the line never ends empty.
+    if (!answer.ok) throw new Error(engineRefusal(answer) || `HTTP ${answer.status}`);
     const context = replyContext(answer.body);
     if (context) deps.showReplyContext(context);
     if (field(answer.body, "emitted") === true) deps.log(PROACTIVE_COACH + formatCoachAnswer(field(answer.body, "answer")));

@@ -5,7 +5,7 @@ import type { ReplyContext } from "../lib/coachPayload";
 import type { LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import { log } from "../log/activityLog";
-import { observeProactively } from "./proactiveObserver";
+import { observeProactively } from "../flows/proactiveObserver";
 
 export function useProactiveObserver(
   settingsRef: MutableRefObject<Settings>,

@@ -3,26 +3,16 @@ import { startEngineStandIn } from "../../tests/browser/engineStandIn.mjs";
 import type { ReplyContext } from "../lib/coachPayload";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
-import { CHAMP_SELECT_2024, leagueFixture, RANKED } from "../testing/fixtures";
+import { CHAMP_SELECT_2024, leagueFixture, RANKED, testSettings } from "../testing/fixtures";
 import { startPolling } from "./leaguePolling";
 import { observeProactively, type ObserverDeps } from "./proactiveObserver";
 
 const LIVE = normalizeLiveClientData(leagueFixture(RANKED));
 const CHAMP_SELECT = normalizeChampSelect({ champSelectSession: leagueFixture(CHAMP_SELECT_2024) });
 
-const settingsWith = (engineUrl: string, changes: Partial<Settings> = {}): Settings => ({
-  engineUrl,
-  demoToken: "  ",
-  sessionId: "duo",
-  userId: "friend-1",
-  riotId: "",
-  useLiveState: true,
-  proactiveCoach: true,
-  manualLeagueJson: "",
-  includeMinimapVision: true,
-  minimapRegion: { x: 0, y: 0, width: 320, height: 320 },
-  ...changes,
-});
+// A blank token, and vision on: an observation carries neither.
+const settingsWith = (engineUrl: string, changes: Partial<Settings> = {}): Settings =>
+  testSettings({ engineUrl, demoToken: "  ", proactiveCoach: true, includeMinimapVision: true, ...changes });
 
 function observer(settings: Settings, fetchImpl?: ObserverDeps["fetchImpl"]) {
   const lines: string[] = [];
@@ -102,6 +92,8 @@ describe("one observation", () => {
     ["a refusal gives the body's message, without the status", { status: 401, body: { message: "bad token", error: "x" } }, ["proactive observer error: bad token"]],
     ["a refusal without message gives the error", { status: 500, body: { error: "engine down" } }, ["proactive observer error: engine down"]],
     ["a refusal with neither gives the status text", { status: 503, statusText: "Service Unavailable", body: "" }, ["proactive observer error: Service Unavailable"]],
+    ["a refusal whose message is a number gives that number", { status: 400, statusText: "Bad Request", body: { message: 42 } }, ["proactive observer error: 42"]],
+    ["a refusal with neither and no status text gives the status", { status: 500, statusText: "", body: {} }, ["proactive observer error: HTTP 500"]],
   ])("%s", async (_, reply, lines) => {
     expect((await observeOnce(reply)).lines).toEqual(lines);
   });

@@ -14,7 +14,7 @@ import {
   type LeagueDeps,
   type LeagueView,
   type Quietly,
-} from "./leagueRefresh";
+} from "../flows/leagueRefresh";
 import { useLatest } from "./useLatest";
 
 export interface LeagueDetectionState extends LeagueView {

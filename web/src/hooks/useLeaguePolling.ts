@@ -4,8 +4,8 @@ import { useEffect } from "react";
 import type { LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import type { BridgeLike } from "../shell/bridge";
-import type { Quietly } from "./leagueRefresh";
-import { startPolling } from "./leaguePolling";
+import { startPolling } from "../flows/leaguePolling";
+import type { Quietly } from "../flows/leagueRefresh";
 
 export function useLeaguePolling(
   bridge: BridgeLike | null,

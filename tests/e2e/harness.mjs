@@ -15,6 +15,7 @@ const repository = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 export const PROGRAM = process.env.QUELLMARK_PROGRAM ?? join(repository, "build/quellmark");
 export const INVOKE = process.env.QUELLMARK_INVOKE ?? join(repository, "build/quellmark-invoke");
 export const CLOSE_WINDOW = process.env.QUELLMARK_CLOSE_WINDOW ?? join(repository, "build/tests/quellmark-close-window");
+export const DRAG_SOURCE = process.env.QUELLMARK_DRAG_SOURCE ?? join(repository, "build/tests/quellmark-drag-source");
 export const RESULTS = process.env.QUELLMARK_RESULTS ?? join(repository, "test-results");
 export const WINDOW_TITLE = "Quellmark Desktop";
 export const PAGE_ORIGIN = "quellmark://localhost";

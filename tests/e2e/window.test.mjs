@@ -1,5 +1,6 @@
 // The real program under its own X server, driven by WebKitWebDriver: the embedded page on the
-// shell's origin, the command bridge as the page uses it, the window's settings and zoom keys.
+// shell's origin (GET and HEAD only), the command bridge as the page uses it, the window's
+// settings and zoom keys.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { execFile } from "node:child_process";

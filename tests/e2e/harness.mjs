@@ -16,6 +16,7 @@ export const PROGRAM = process.env.QUELLMARK_PROGRAM ?? join(repository, "build/
 export const INVOKE = process.env.QUELLMARK_INVOKE ?? join(repository, "build/quellmark-invoke");
 export const CLOSE_WINDOW = process.env.QUELLMARK_CLOSE_WINDOW ?? join(repository, "build/tests/quellmark-close-window");
 export const PAINT_WATCH = process.env.QUELLMARK_PAINT_WATCH ?? join(repository, "build/tests/quellmark-paint-watch");
+export const DRAG_SOURCE = process.env.QUELLMARK_DRAG_SOURCE ?? join(repository, "build/tests/quellmark-drag-source");
 export const RESULTS = process.env.QUELLMARK_RESULTS ?? join(repository, "test-results");
 export const WINDOW_TITLE = "Quellmark Desktop";
 export const PAGE_ORIGIN = "quellmark://localhost";

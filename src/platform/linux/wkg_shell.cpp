@@ -9,6 +9,7 @@
 #include "platform/linux/wkg_automation.hpp"
 #include "platform/linux/wkg_bridge.hpp"
 #include "platform/linux/wkg_handle.hpp"
+#include "platform/linux/wkg_navigation.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 #include "platform/linux/wkg_settings.hpp"
 #include "platform/linux/wkg_storage.hpp"
@@ -44,6 +45,7 @@ result<void> run_shell(command_handler handler, app_context context) {
                                               nullptr));
     if (!view) return fail("the web view could not be created");
     bridge.view = view;
+    keep_page_on_origin(view, origin);
     if (automation) allow_automation(web_context.get(), view, context.manifest);
 
     GtkWidget* window = make_main_window(settings, context.icon, view);

@@ -13,14 +13,17 @@
 #include "dispatch.hpp"
 #include "lib/commands.hpp"
 #include "loopback_server.hpp"
+#include "scoped_environment.hpp"
 
 namespace quellmark {
 namespace {
 
 using testing::always;
 using testing::dispatch;
+using testing::every_proxy_variable;
 using testing::loopback_server;
 using testing::received_request;
+using testing::scoped_environment;
 using testing::scripted_response;
 
 // A runtime and dispatcher whose coach requests give up after `timeout_ms`.
@@ -258,6 +261,22 @@ TEST(SendCoachRequest, FollowsARedirectWithTheSameBodyAndToken) {
     EXPECT_EQ(moved.target, "/v2/coach/request");
     EXPECT_EQ(moved.body, R"({"question":"q"})");
     EXPECT_EQ(moved.header("x-quellmark-demo-token"), "tok");
+}
+
+// The engine may be reachable only through the player's proxy.
+TEST(SendCoachRequest, GoesThroughTheProxyNamedInTheEnvironment) {
+    loopback_server engine(always({.body = R"({"direct":true})"}));
+    loopback_server proxy(always({.body = R"({"through":"proxy"})"}));
+    const scoped_environment proxied(every_proxy_variable(proxy.base_url()));
+    coach_host coach;
+    const auto reply = coach.send(request_to(engine.base_url(), "tok", {{"question", "q"}}));
+    ASSERT_TRUE(reply) << error_of(reply);
+    EXPECT_EQ(*reply, R"({"through":"proxy"})");
+    const auto received = proxy.requests().at(0);
+    EXPECT_EQ(received.target, engine.base_url() + "/coach/request");
+    EXPECT_EQ(received.body, R"({"question":"q"})");
+    EXPECT_EQ(received.header("x-quellmark-demo-token"), "tok");
+    EXPECT_EQ(engine.connections(), 0);
 }
 
 // Only reachable for payloads built natively: the page's arguments are always valid UTF-8.

@@ -114,10 +114,13 @@ http_failure failure_of(transfer& t, CURLcode code) {
     const std::string for_url = " for url (" + shown_url(effective) + ")";
     if (t.head_received) {
         failure.error.description = body_decoding_error;
+    } else if (code == CURLE_TOO_MANY_REDIRECTS ||
+               (t.redirected && (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT))) {
+        // The target of a redirect that is refused or cannot be read; a target that is a usable
+        // address but does not answer is a failure to send, as it would be without the redirect.
+        failure.error.description = "error following redirect" + for_url;
     } else if (code == CURLE_URL_MALFORMAT) {
         failure.error.description = builder_error;
-    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
-        failure.error.description = "error following redirect" + for_url;
     } else {
         failure.error.description = "error sending request" + for_url;
     }

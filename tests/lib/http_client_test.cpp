@@ -10,12 +10,15 @@
 #include "lib/error_chain.hpp"
 #include "lib/runtime.hpp"
 #include "loopback_server.hpp"
+#include "scoped_environment.hpp"
 
 namespace quellmark {
 namespace {
 
 using testing::always;
+using testing::every_proxy_variable;
 using testing::loopback_server;
+using testing::scoped_environment;
 using testing::scripted_response;
 using outcome = result<http_response, http_failure>;
 
@@ -193,11 +196,47 @@ TEST(HttpClient, RefusesABodyPastTheLargestSize) {
 }
 
 TEST(HttpClient, KeepsTheStatusOfAHeadWhoseBodyFailed) {
-    loopback_server server(always({.status = 404, .reason = "Not Found", .body = std::string(1000, 'x'), .stall_after_head = true}));
-    const auto reply = send(600, false, {"GET", server.base_url() + "/", {}, {}});
-    ASSERT_FALSE(reply);
-    EXPECT_TRUE(reply.error().head_received);
-    EXPECT_EQ(reply.error().status, 404);
+    struct head_case {
+        bool accept_self_signed;
+        scripted_response response;
+    };
+    const head_case cases[] = {
+        {false, {.status = 404, .reason = "Not Found", .body = std::string(1000, 'x'), .stall_after_head = true}},
+        // Not followed by this client: a head like any other.
+        {true, {.status = 302, .reason = "Found", .headers = {{"Location", "/elsewhere"}}, .body = std::string(1000, 'x'), .stall_after_head = true}},
+    };
+    for (const auto& c : cases) {
+        loopback_server server(always(c.response));
+        const auto reply = send(600, c.accept_self_signed, {"GET", server.base_url() + "/", {}, {}});
+        ASSERT_FALSE(reply) << c.response.status;
+        EXPECT_TRUE(reply.error().head_received) << c.response.status;
+        EXPECT_EQ(reply.error().status, c.response.status);
+        EXPECT_EQ(server.requests().size(), 1u) << c.response.status;
+    }
+}
+
+// The client that accepts any certificate is for the League services on this machine: it
+// reaches the address it is given and nothing else, neither a redirect's target nor a proxy.
+TEST(HttpClient, TheClientThatAcceptsAnyCertificateFollowsNoRedirectAndUsesNoProxy) {
+    loopback_server elsewhere(always({.body = R"("elsewhere")"}), {.tls = true});
+    loopback_server local(always({.status = 302, .reason = "Found", .headers = {{"Location", elsewhere.base_url() + "/"}}, .body = "{}"}),
+                          {.tls = true});
+    loopback_server proxy(always({.status = 502, .reason = "Bad Gateway", .body = "{}"}));
+    const scoped_environment proxied(every_proxy_variable(proxy.base_url()));
+    const auto reply = send(5000, true, {"GET", local.base_url() + "/", {}, {}});
+    ASSERT_TRUE(reply) << chain(reply);
+    EXPECT_EQ(reply->status, 302);
+    EXPECT_EQ(local.requests().size(), 1u);
+    EXPECT_EQ(elsewhere.connections(), 0);
+    EXPECT_EQ(proxy.connections(), 0);
+
+    // The verifying client keeps the proxy of the environment.
+    loopback_server plain(always({.body = "{}"}));
+    const auto through_proxy = send(5000, false, {"GET", plain.base_url() + "/", {}, {}});
+    ASSERT_TRUE(through_proxy) << chain(through_proxy);
+    EXPECT_EQ(through_proxy->status, 502);
+    EXPECT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(plain.connections(), 0);
 }
 
 }  // namespace

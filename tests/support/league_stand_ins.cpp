@@ -1,6 +1,5 @@
 #include "league_stand_ins.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -9,17 +8,6 @@
 
 namespace quellmark::testing {
 namespace {
-
-const char* const lockfile_variable_names[] = {
-    "QUELLMARK_LEAGUE_LOCKFILE", "LEAGUE_CLIENT_LOCKFILE", "RIOT_CLIENT_INSTALL_PATH", "LOCALAPPDATA"};
-
-void set_variable(const std::string& name, const std::optional<std::string>& value) {
-    if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-        ::unsetenv(name.c_str());
-    }
-}
 
 std::string encode_credentials(const std::string& credentials) {
     std::string encoded(4 * ((credentials.size() + 2) / 3) + 1, '\0');
@@ -43,20 +31,11 @@ std::string league_fixture(std::string_view name) {
     return bytes.str();
 }
 
-lockfile_environment::lockfile_environment(const lockfile_variables& values) {
-    for (const char* name : lockfile_variable_names) {
-        const char* old = std::getenv(name);
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    set_variable("QUELLMARK_LEAGUE_LOCKFILE", values.quellmark_league_lockfile);
-    set_variable("LEAGUE_CLIENT_LOCKFILE", values.league_client_lockfile);
-    set_variable("RIOT_CLIENT_INSTALL_PATH", values.riot_client_install_path);
-    set_variable("LOCALAPPDATA", values.local_app_data);
-}
-
-lockfile_environment::~lockfile_environment() {
-    for (const auto& [name, value] : saved_) set_variable(name, value);
-}
+lockfile_environment::lockfile_environment(const lockfile_variables& values)
+    : variables_({{"QUELLMARK_LEAGUE_LOCKFILE", values.quellmark_league_lockfile},
+                  {"LEAGUE_CLIENT_LOCKFILE", values.league_client_lockfile},
+                  {"RIOT_CLIENT_INSTALL_PATH", values.riot_client_install_path},
+                  {"LOCALAPPDATA", values.local_app_data}}) {}
 
 live_client_stand_in::live_client_stand_in(std::optional<scripted_response> numeric, std::optional<scripted_response> host_name) {
     const auto by_host = [numeric, host_name](const received_request& request) -> scripted_response {

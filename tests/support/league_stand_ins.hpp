@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "loopback_server.hpp"
+#include "scoped_environment.hpp"
 #include "temporary_folder.hpp"
 
 namespace quellmark::testing {
@@ -31,12 +31,9 @@ struct lockfile_variables {
 class lockfile_environment {
   public:
     explicit lockfile_environment(const lockfile_variables& values);
-    ~lockfile_environment();
-    lockfile_environment(const lockfile_environment&) = delete;
-    lockfile_environment& operator=(const lockfile_environment&) = delete;
 
   private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    scoped_environment variables_;
 };
 
 inline constexpr std::uint16_t live_client_port = 2999;

@@ -78,8 +78,15 @@ async function measure(binary, env, withGame) {
     result = { perMinute: (ms * 60) / seconds, processes: after.processes };
   } finally {
     const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-    process.kill(-child.pid, "SIGTERM");
-    const timer = setTimeout(() => process.kill(-child.pid, "SIGKILL"), 3000);
+    const signalGroup = (signal) => {
+      try {
+        process.kill(-child.pid, signal);
+      } catch {
+        // the whole group has ended already
+      }
+    };
+    signalGroup("SIGTERM");
+    const timer = setTimeout(() => signalGroup("SIGKILL"), 3000);
     await ended;
     clearTimeout(timer);
     const requests = game ? await game.stop() : 0;

@@ -33,8 +33,10 @@ export async function windowPaintRunner(build) {
   const run = async ({ program, home }) => {
     const markFile = join(marks, "mark");
     rmSync(markFile, { force: true });
-    const env = { ...process.env, ...home.env, DISPLAY: xvfb.display, LD_PRELOAD: mark, QUELLMARK_NAVIGATION_MARK: markFile };
-    const { stdout } = await execute(probe, ["--until-still", String(QUIET_MS), "--mark", markFile, "0", program], { env });
+    const env = { ...process.env, ...home.env, DISPLAY: xvfb.display };
+    // Preloaded into the program alone, through env(1): paint_probe would lose it at its own start.
+    const command = ["/usr/bin/env", `LD_PRELOAD=${mark}`, `QUELLMARK_NAVIGATION_MARK=${markFile}`, program];
+    const { stdout } = await execute(probe, ["--until-still", String(QUIET_MS), "--mark", markFile, "0", ...command], { env });
     const launch = JSON.parse(stdout);
     if (launch.mark_ms < 0) throw new Error(`${program}: no request reached the page scheme's handler`);
     return { still: launch.still_ms - launch.mark_ms, pixel: launch.paint_ms - launch.mark_ms, navigation: launch.mark_ms };

@@ -1,11 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startEngineStandIn } from "../../tests/browser/engineStandIn.mjs";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { MinimapVision } from "../contract/native";
 import type { ReplyContext } from "../lib/coachPayload";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import type { BridgeLike } from "../shell/bridge";
 import { CHAMP_SELECT_2024, leagueFixture, MINIMAP_VISION as VISION, RANKED, testSettings } from "../testing/fixtures";
+import { withEngineStandIn } from "../testing/engineStandIn";
 import { handleUtterance, submitTypedQuestion, type RoadDeps } from "./coachRoad";
 import { captureMinimapIfEnabled } from "./minimapCapture";
 
@@ -23,11 +23,8 @@ const REPLY = {
   context: { riotStatus: "ranked: Gold II", ruleCallouts: [{ id: "hp", priority: "high", text: "Back now." }] },
 };
 
-let standIn: Awaited<ReturnType<typeof startEngineStandIn>>;
-beforeAll(async () => (standIn = await startEngineStandIn()));
-afterAll(() => standIn.close());
+const standIn = withEngineStandIn();
 beforeEach(() => {
-  standIn.engine.requests.length = 0;
   standIn.engine.answer = () => ({ status: 200, body: REPLY });
 });
 

@@ -1,9 +1,9 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startEngineStandIn } from "../../tests/browser/engineStandIn.mjs";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ReplyContext } from "../lib/coachPayload";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { Settings } from "../lib/settings";
 import { CHAMP_SELECT_2024, leagueFixture, RANKED, testSettings } from "../testing/fixtures";
+import { withEngineStandIn } from "../testing/engineStandIn";
 import { startPolling } from "./leaguePolling";
 import { observeProactively, type ObserverDeps } from "./proactiveObserver";
 
@@ -63,10 +63,7 @@ describe("observations under the 2-second polling", () => {
 });
 
 describe("one observation", () => {
-  let standIn: Awaited<ReturnType<typeof startEngineStandIn>>;
-  beforeAll(async () => (standIn = await startEngineStandIn()));
-  afterAll(() => standIn.close());
-  beforeEach(() => (standIn.engine.requests.length = 0));
+  const standIn = withEngineStandIn();
 
   const observeOnce = async (reply: { status?: number; statusText?: string; body?: unknown }) => {
     standIn.engine.answer = () => reply;

@@ -1,11 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { startEngineStandIn } from "../../tests/browser/engineStandIn.mjs";
+import { describe, expect, it } from "vitest";
+import { withEngineStandIn } from "../testing/engineStandIn";
 import { engineRefusal, postToEngine } from "./engineRequest";
 
-let standIn: Awaited<ReturnType<typeof startEngineStandIn>>;
-beforeAll(async () => (standIn = await startEngineStandIn()));
-afterAll(() => standIn.close());
-beforeEach(() => (standIn.engine.requests.length = 0));
+const standIn = withEngineStandIn();
 
 const payload = { sessionId: "s", userId: "u", question: "q", nested: { b: 1, a: 2 } };
 

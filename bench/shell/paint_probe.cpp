@@ -12,23 +12,14 @@
 // and USS (Private_Clean + Private_Dirty: what each process alone holds).
 //   paint_probe [--until-still QUIET-MS] [--mark FILE] SETTLE-MS PROGRAM [ARGS...]
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/Xdamage.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,20 +27,17 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/wm_close.hpp"
+#include "e2e/x11_window_watch.hpp"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+using namespace quellmark::testing;
+
+constexpr const char* tool = "paint_probe";
 
 double ms_between(clock_type::time_point from, clock_type::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-[[noreturn]] void give_up(const char* why, pid_t child) {
-    std::fprintf(stderr, "paint_probe: %s\n", why);
-    if (child > 0) kill(-child, SIGKILL);
-    std::exit(1);
 }
 
 // Writes the frame as a PPM picture, to check what counted as the first paint.
@@ -108,38 +96,6 @@ struct still_watch {
     }
 };
 
-struct frame_reader {
-    Display* display;
-    Window window;
-    XImage* image = nullptr;
-    XShmSegmentInfo segment{};
-
-    frame_reader(Display* d, Window w, int width, int height) : display(d), window(w) {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, window, &attributes);
-        image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr, &segment, width, height);
-        segment.shmid = shmget(IPC_PRIVATE, image->bytes_per_line * image->height, IPC_CREAT | 0600);
-        segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-        segment.readOnly = False;
-        XShmAttach(display, &segment);
-        XSync(display, False);
-        shmctl(segment.shmid, IPC_RMID, nullptr);
-    }
-    bool grab() { return XShmGetImage(display, window, image, 0, 0, AllPlanes); }
-    bool painted() { return grab() && shows_paint(image); }
-};
-
-// The next X event, or false when none came within `wait_ms`.
-bool next_event(Display* display, XEvent& event, int wait_ms) {
-    if (!XPending(display)) {
-        pollfd wait{ConnectionNumber(display), POLLIN, 0};
-        poll(&wait, 1, wait_ms);
-        if (!XPending(display)) return false;
-    }
-    XNextEvent(display, &event);
-    return true;
-}
-
 std::map<pid_t, pid_t> parents() {
     std::map<pid_t, pid_t> parent_of;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -192,58 +148,36 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int settle_ms = std::atoi(argv[1]);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) give_up("no X display", 0);
-    int damage_event, damage_error;
-    if (!XDamageQueryExtension(display, &damage_event, &damage_error) || !XShmQueryExtension(display))
-        give_up("the X server lacks DAMAGE or MIT-SHM", 0);
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
+    const window_watch watch = open_window_watch(tool);
 
     const auto started = clock_type::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        execv(argv[2], argv + 2);
-        _exit(127);
-    }
-    setpgid(child, child);
+    const pid_t child = start_program(argv + 2);
 
-    Window window = None;
-    Damage damage = None;
-    std::unique_ptr<frame_reader> frames;
+    watched_window watched;
     double mapped_ms = 0;
     std::optional<clock_type::time_point> painted_at;
     while (!painted_at) {
-        if (ms_between(started, clock_type::now()) > 30000) give_up("no paint within 30 s", child);
+        if (ms_between(started, clock_type::now()) > 30000) give_up(tool, "no paint within 30 s", child);
         XEvent event;
-        if (!next_event(display, event, 100)) continue;
-        if (event.type == MapNotify && window == None && event.xmap.event == root && !event.xmap.override_redirect) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, event.xmap.window, &attributes) || attributes.width < 200) continue;
-            window = event.xmap.window;
+        if (!next_event(watch.display, event, 100)) continue;
+        if (take_mapped_window(watch, event, watched)) {
             mapped_ms = ms_between(started, clock_type::now());
-            damage = XDamageCreate(display, window, XDamageReportNonEmpty);
-            frames = std::make_unique<frame_reader>(display, window, attributes.width, attributes.height);
-            if (frames->painted()) painted_at = clock_type::now();
-        } else if (event.type == damage_event + XDamageNotify && window != None) {
-            XDamageSubtract(display, damage, None, None);
-            if (frames->painted()) painted_at = clock_type::now();
+        } else if (!take_damage(watch, event, watched)) {
+            continue;
         }
+        if (read_picture(watch.display, watched) && shows_paint(watched.image)) painted_at = clock_type::now();
     }
 
     // Every later change counts until the picture has held for the quiet time.
     still_watch still;
-    still.see(frames->image, *painted_at);
+    still.see(watched.image, *painted_at);
     while (quiet_ms > 0 && ms_between(still.changed_at, clock_type::now()) < quiet_ms) {
-        if (ms_between(started, clock_type::now()) > 30000) give_up("the window did not hold still within 30 s", child);
+        if (ms_between(started, clock_type::now()) > 30000) give_up(tool, "the window did not hold still within 30 s", child);
         XEvent event;
-        if (!next_event(display, event, 50) || event.type != damage_event + XDamageNotify) continue;
-        XDamageSubtract(display, damage, None, None);
-        if (frames->grab()) still.see(frames->image, clock_type::now());
+        if (!next_event(watch.display, event, 50) || !take_damage(watch, event, watched)) continue;
+        if (read_picture(watch.display, watched)) still.see(watched.image, clock_type::now());
     }
-    if (const char* path = std::getenv("PAINT_PROBE_STILL_FRAME"); path && quiet_ms > 0) save_frame(frames->image, path);
+    if (const char* path = std::getenv("PAINT_PROBE_STILL_FRAME"); path && quiet_ms > 0) save_frame(watched.image, path);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
     const auto parent_of = parents();
@@ -267,15 +201,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    quellmark::testing::send_close_request(display, window);
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(child, nullptr, WNOHANG) == child) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (i == 49) {
-            kill(-child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    }
+    close_and_reap(watch.display, watched.window, child);
     std::printf("{\"map_ms\":%.1f,\"paint_ms\":%.1f,\"pss_kb\":%ld,\"rss_kb\":%ld,\"uss_kb\":%ld,\"processes\":%zu", mapped_ms,
                 ms_between(started, *painted_at), pss, rss, uss, tree.size());
     if (mark_file != nullptr) std::printf(",\"mark_ms\":%.1f", mark_ms);

@@ -239,6 +239,26 @@ export class WebDriver {
   }
 }
 
+// The program driven through WebDriver on an Xvfb of its own, with fresh page storage: `display`,
+// `session`, and `close` that ends all three. Whatever was started is ended again when a step fails.
+export async function launchOnOwnDisplay(program = PROGRAM) {
+  const xvfb = await startXvfb();
+  const home = storageHome();
+  let session;
+  const close = async () => {
+    await session?.quit();
+    await xvfb.stop();
+    home.remove();
+  };
+  try {
+    session = await WebDriver.launch(xvfb.display, home.env, program);
+  } catch (failure) {
+    await close();
+    throw failure;
+  }
+  return { display: xvfb.display, session, close };
+}
+
 // Page-side prelude for `evaluate`: imports the shell's script-interface module by the name the
 // page's own bundle gives it, as the page does on demand.
 export const IMPORT_CORE = `

@@ -11,11 +11,9 @@ import {
   DRAG_SOURCE,
   IMPORT_CORE,
   PAGE_ORIGIN,
-  WebDriver,
+  launchOnOwnDisplay,
   sleep,
-  startXvfb,
   stopChild,
-  storageHome,
   waitFor,
   windowId,
   x11,
@@ -26,7 +24,7 @@ const HOME = `${PAGE_ORIGIN}/index.html`;
 const SETTLE_MS = 1000;
 
 describe("the window keeps its page", () => {
-  let xvfb, home, session, window, folder, elsewhere, elsewhereUrl;
+  let shell, session, window, folder, elsewhere, elsewhereUrl;
 
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "quellmark-drop-e2e-"));
@@ -37,17 +35,14 @@ describe("the window keeps its page", () => {
     });
     await new Promise((done) => elsewhere.listen(0, "127.0.0.1", done));
     elsewhereUrl = `http://127.0.0.1:${elsewhere.address().port}/`;
-    xvfb = await startXvfb();
-    home = storageHome();
-    session = await WebDriver.launch(xvfb.display, home.env);
-    window = await windowId(xvfb.display);
+    shell = await launchOnOwnDisplay();
+    session = shell.session;
+    window = await windowId(shell.display);
     await waitFor("the entry page", async () => (await session.url()) === HOME);
   });
 
   after(async () => {
-    await session?.quit();
-    await xvfb?.stop();
-    home?.remove();
+    await shell?.close();
     elsewhere?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
@@ -80,16 +75,16 @@ describe("the window keeps its page", () => {
     await markPage();
 
     const source = spawn(DRAG_SOURCE, [file, "1400", "100"], {
-      env: { ...process.env, DISPLAY: xvfb.display },
+      env: { ...process.env, DISPLAY: shell.display },
       stdio: ["ignore", "pipe", "inherit"],
     });
     let said = "";
     source.stdout.on("data", (chunk) => (said += chunk));
     try {
       await waitFor("the drag source", () => said.includes("ready"), 10000);
-      const move = (...place) => x11(xvfb.display, "xdotool", "mousemove", "--sync", ...place);
+      const move = (...place) => x11(shell.display, "xdotool", "mousemove", "--sync", ...place);
       await move("1460", "160");
-      await x11(xvfb.display, "xdotool", "mousedown", "1");
+      await x11(shell.display, "xdotool", "mousedown", "1");
       // Past GTK's drag threshold inside the source, then across onto the page in steps.
       for (const [x, y] of [[1470, 170], [1490, 190], [1300, 300]]) {
         await move(String(x), String(y));
@@ -106,7 +101,7 @@ describe("the window keeps its page", () => {
         await sleep(50);
         return said.includes("accepted");
       }, 10000);
-      await x11(xvfb.display, "xdotool", "mouseup", "1");
+      await x11(shell.display, "xdotool", "mouseup", "1");
       await waitFor("the end of the drag", () => /dropped|cancelled/.test(said), 10000);
     } finally {
       await stopChild(source);

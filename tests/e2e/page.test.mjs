@@ -8,12 +8,12 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { PAINT_WATCH, PROGRAM, WebDriver, startXvfb, storageHome } from "./harness.mjs";
+import { PAINT_WATCH, PROGRAM, launchOnOwnDisplay, storageHome } from "./harness.mjs";
 
 const TOKEN = "demo-token-from-file";
 
 describe("the page in the desktop window", () => {
-  let xvfb, home, session, folder;
+  let shell, session, folder;
 
   before(async () => {
     // A copy of the program (it carries its page) with a token file beside it.
@@ -21,15 +21,12 @@ describe("the page in the desktop window", () => {
     const program = join(folder, "quellmark");
     copyFileSync(PROGRAM, program);
     writeFileSync(join(folder, "demo-token.txt"), `  ${TOKEN}\r\n`);
-    xvfb = await startXvfb();
-    home = storageHome();
-    session = await WebDriver.launch(xvfb.display, home.env, program);
+    shell = await launchOnOwnDisplay(program);
+    session = shell.session;
   });
 
   after(async () => {
-    await session?.quit();
-    await xvfb?.stop();
-    home?.remove();
+    await shell?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
@@ -81,7 +78,7 @@ describe("the page in the desktop window", () => {
     const watchHome = storageHome();
     try {
       const { stdout } = await promisify(execFile)(PAINT_WATCH, ["1500", ...boxes, "--", PROGRAM], {
-        env: { ...process.env, ...watchHome.env, DISPLAY: xvfb.display },
+        env: { ...process.env, ...watchHome.env, DISPLAY: shell.display },
       });
       const { pictures } = JSON.parse(stdout);
       const [heading, voice] = pictures.at(-1);

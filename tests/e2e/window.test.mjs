@@ -14,11 +14,9 @@ import {
   INVOKE,
   PAGE_ORIGIN,
   WINDOW_TITLE,
-  WebDriver,
+  launchOnOwnDisplay,
   screenshot,
   sleep,
-  startXvfb,
-  storageHome,
   windowId,
   x11,
 } from "./harness.mjs";
@@ -33,20 +31,15 @@ function filesUnder(folder, prefix = "") {
 }
 
 describe("the window shell, driven through WebKitWebDriver", () => {
-  let xvfb, home, session, window;
+  let shell, session, window;
 
   before(async () => {
-    xvfb = await startXvfb();
-    home = storageHome();
-    session = await WebDriver.launch(xvfb.display, home.env);
-    window = await windowId(xvfb.display);
+    shell = await launchOnOwnDisplay();
+    session = shell.session;
+    window = await windowId(shell.display);
   });
 
-  after(async () => {
-    await session?.quit();
-    await xvfb?.stop();
-    home?.remove();
-  });
+  after(() => shell?.close());
 
   it("opens the embedded entry page on the shell's own origin, a secure context", async () => {
     assert.equal(await session.url(), `${PAGE_ORIGIN}/index.html`);
@@ -236,16 +229,16 @@ describe("the window shell, driven through WebKitWebDriver", () => {
   });
 
   it("shows the window with the manifest's title, sizes and icon", async () => {
-    assert.equal((await x11(xvfb.display, "xdotool", "getwindowname", window)).trim(), WINDOW_TITLE);
-    const geometry = await x11(xvfb.display, "xwininfo", "-id", window);
+    assert.equal((await x11(shell.display, "xdotool", "getwindowname", window)).trim(), WINDOW_TITLE);
+    const geometry = await x11(shell.display, "xwininfo", "-id", window);
     assert.match(geometry, /Width: 1180\n/);
     assert.match(geometry, /Height: 860\n/);
-    const hints = await x11(xvfb.display, "xprop", "-id", window, "WM_NORMAL_HINTS");
+    const hints = await x11(shell.display, "xprop", "-id", window, "WM_NORMAL_HINTS");
     assert.match(hints, /program specified minimum size: 980 by 720/);
     assert.doesNotMatch(hints, /maximum size/);
-    const icon = await x11(xvfb.display, "xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON");
+    const icon = await x11(shell.display, "xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON");
     assert.match(icon, /_NET_WM_ICON = 256, 256, /);
-    await screenshot(xvfb.display, window, "window.png");
+    await screenshot(shell.display, window, "window.png");
   });
 
   it("keeps the zoom keys and control-wheel from zooming, and passes other input to the page", async () => {
@@ -256,7 +249,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
       addEventListener("keydown", (e) => __keys.push((e.ctrlKey ? "ctrl+" : "") + e.key), true);
       addEventListener("wheel", (e) => __wheels.push(e.ctrlKey), { capture: true, passive: true });
     `);
-    const display = xvfb.display;
+    const display = shell.display;
     await x11(display, "xdotool", "windowfocus", "--sync", window);
     await x11(display, "xdotool", "key", "--clearmodifiers", "ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0",
       "ctrl+KP_Add", "ctrl+KP_Subtract", "ctrl+a", "b");

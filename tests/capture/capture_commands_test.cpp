@@ -173,11 +173,21 @@ TEST_F(capture_commands, arguments_are_read_or_refused_before_the_screen_is_touc
         SCOPED_TRACE(std::string(c.command) + " " + c.args);
         display->listings = 0;
         display->captures = 0;
+        display->whole_monitors = 0;
+        display->last_area.reset();
         const auto outcome = call(c.command, c.args);
         if (c.reply) {
             ASSERT_TRUE(outcome) << outcome.error();
             EXPECT_EQ(quellmark::testing::without_varying_values(*outcome), *c.reply);
             EXPECT_EQ(display->captures, 1);
+            if (c.command == std::string(minimap)) {
+                // Only the crop is read, never the whole monitor around it.
+                EXPECT_EQ(display->whole_monitors, 0);
+                const json crop = json::parse(*outcome)["crop"];
+                EXPECT_EQ(display->last_area, (crop_rectangle{crop["x"], crop["y"], crop["width"], crop["height"]}));
+            } else {
+                EXPECT_EQ(display->whole_monitors, 1);
+            }
         } else {
             ASSERT_FALSE(outcome) << *outcome;
             EXPECT_EQ(outcome.error(), *c.refusal);

@@ -207,7 +207,8 @@ int run(int runs) {
         print_pair(c.name, figures);
     }
 
-    // What one call pays beyond the floor, step by step: the program keeps nothing between calls.
+    // What one call pays beyond the floor, step by step: the program keeps nothing between calls,
+    // and reads only the crop (capture_area); the whole-monitor read is the preview's.
     const crop_rectangle minimap = clamp_region(crops[0].region, hd_monitor.width, hd_monitor.height);
     const rgba_picture minimap_crop = copy_rectangle(*hd_picture, minimap);
     using use = raw_capture::segment_use;
@@ -222,6 +223,7 @@ int run(int runs) {
         {"XShm read 1920x1080, kept segment", [&] { kept.read(hd_monitor.x, hd_monitor.y, 1920, 1080); }, {}},
         {"XShm read 300x300 only, kept segment", [&] { kept.read(hd_monitor.x + 1600, hd_monitor.y + 760, 300, 300); }, {}},
         {"program's capture_monitor 1920x1080", [&] { (void)display->capture_monitor(hd_monitor); }, {}},
+        {"program's capture_area 300x300", [&] { (void)display->capture_area(hd_monitor, minimap); }, {}},
         {"crop of the RGBA picture (copy_rectangle)", [&] { (void)copy_rectangle(*hd_picture, minimap); }, {}},
         {"PNG of the 300x300 crop", [&] { (void)encode_png(minimap_crop); }, {}},
     };

@@ -76,15 +76,15 @@ command_result minimap_body(const json& args, screen* display) {
     if (!monitors) return fail(monitors.error());
     if (region->monitor_index >= monitors->size()) return fail(minimap_monitor_missing(region->monitor_index));
 
-    crop_rectangle rectangle;
-    rgba_picture crop;
-    {
-        const auto picture = display->capture_monitor((*monitors)[region->monitor_index]);
-        if (!picture) return fail(with_cause(minimap_capture_failed, picture.error()));
-        rectangle = clamp_region(*region, picture->width, picture->height);
-        crop = copy_rectangle(*picture, rectangle);
-    }
-    const auto png = encode_png(crop);
+    const monitor& chosen = (*monitors)[region->monitor_index];
+
+    // The monitor's size is the size of its whole picture, so the rectangle is clamped before
+    // anything is read, and only that rectangle is read: a fresh read of the whole monitor
+    // costs far more than the crop (the server's and this side's first touches of its memory).
+    const crop_rectangle rectangle = clamp_region(*region, chosen.width, chosen.height);
+    const auto crop = display->capture_area(chosen, covered_part(rectangle, chosen.width, chosen.height));
+    if (!crop) return fail(with_cause(minimap_capture_failed, crop.error()));
+    const auto png = encode_png(*crop);
     if (!png) return fail(with_cause(minimap_encode_failed, png.error()));
     // Taken once the crop is encoded: the time at which the picture was ready.
     const auto captured_at = format_captured_at(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));

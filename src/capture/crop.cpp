@@ -23,13 +23,19 @@ crop_rectangle clamp_region(const minimap_region& region, std::uint32_t width, s
     return rectangle;
 }
 
-rgba_picture copy_rectangle(const rgba_picture& picture, const crop_rectangle& rectangle) {
+crop_rectangle covered_part(const crop_rectangle& rectangle, std::uint32_t width, std::uint32_t height) {
     const auto covered = [](std::uint32_t start, std::uint32_t length, std::uint32_t extent) {
         return start >= extent ? 0 : std::min(length, extent - start);
     };
+    return {rectangle.x, rectangle.y, covered(rectangle.x, rectangle.width, width),
+            covered(rectangle.y, rectangle.height, height)};
+}
+
+rgba_picture copy_rectangle(const rgba_picture& picture, const crop_rectangle& rectangle) {
+    const crop_rectangle covered = covered_part(rectangle, picture.width, picture.height);
     rgba_picture crop;
-    crop.width = covered(rectangle.x, rectangle.width, picture.width);
-    crop.height = covered(rectangle.y, rectangle.height, picture.height);
+    crop.width = covered.width;
+    crop.height = covered.height;
     crop.pixels.resize(std::size_t{crop.width} * crop.height * 4);
     const std::size_t row_bytes = std::size_t{crop.width} * 4;
     if (row_bytes == 0) return crop;

@@ -21,7 +21,9 @@ class counting_screen final : public screen {
     std::optional<std::string> listing_failure;
     std::optional<std::string> capture_failure;
     std::atomic<int> listings{0};
-    std::atomic<int> captures{0};
+    std::atomic<int> captures{0};        // reads of either kind
+    std::atomic<int> whole_monitors{0};  // reads of a whole monitor
+    std::optional<crop_rectangle> last_area;
 
     result<std::vector<monitor>> list_monitors() override {
         ++listings;
@@ -29,9 +31,24 @@ class counting_screen final : public screen {
         return monitors;
     }
     result<rgba_picture> capture_monitor(const monitor& which) override {
+        ++whole_monitors;
+        return read(which, {0, 0, which.width, which.height});
+    }
+    result<rgba_picture> capture_area(const monitor& which, const crop_rectangle& area) override {
+        last_area = area;
+        return read(which, area);
+    }
+
+  private:
+    // Holds the callers to the seam's contract: an area off the monitor is a fault of theirs.
+    result<rgba_picture> read(const monitor& which, const crop_rectangle& area) {
         ++captures;
+        if (area.x > which.width || area.width > which.width - area.x || area.y > which.height ||
+            area.height > which.height - area.y) {
+            return fail("area off the monitor");
+        }
         if (capture_failure) return fail(*capture_failure);
-        return rgba_picture{which.width, which.height, std::vector<std::uint8_t>(std::size_t{which.width} * which.height * 4)};
+        return rgba_picture{area.width, area.height, std::vector<std::uint8_t>(std::size_t{area.width} * area.height * 4)};
     }
 };
 
@@ -156,11 +173,21 @@ TEST_F(capture_commands, arguments_are_read_or_refused_before_the_screen_is_touc
         SCOPED_TRACE(std::string(c.command) + " " + c.args);
         display->listings = 0;
         display->captures = 0;
+        display->whole_monitors = 0;
+        display->last_area.reset();
         const auto outcome = call(c.command, c.args);
         if (c.reply) {
             ASSERT_TRUE(outcome) << outcome.error();
             EXPECT_EQ(quellmark::testing::without_varying_values(*outcome), *c.reply);
             EXPECT_EQ(display->captures, 1);
+            if (c.command == std::string(minimap)) {
+                // Only the crop is read, never the whole monitor around it.
+                EXPECT_EQ(display->whole_monitors, 0);
+                const json crop = json::parse(*outcome)["crop"];
+                EXPECT_EQ(display->last_area, (crop_rectangle{crop["x"], crop["y"], crop["width"], crop["height"]}));
+            } else {
+                EXPECT_EQ(display->whole_monitors, 1);
+            }
         } else {
             ASSERT_FALSE(outcome) << *outcome;
             EXPECT_EQ(outcome.error(), *c.refusal);

@@ -130,6 +130,36 @@ TEST_F(two_monitors, minimap_crop_is_the_clamped_rectangle_of_the_chosen_monitor
     }
 }
 
+TEST_F(two_monitors, area_is_that_rectangle_of_the_monitor_and_nothing_around_it) {
+    const struct {
+        std::size_t monitor;
+        crop_rectangle area;
+    } cases[] = {
+        {left, {0, 0, 1, 1}},
+        {left, {1620, 900, 300, 300}},  // the bottom-right corner, next to the other monitor
+        {right, {0, 0, 300, 300}},      // the monitor's own origin, (1920, 120) on the screen
+        {right, {1919, 1079, 1, 1}},
+        {right, {700, 333, 1200, 747}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.monitor) + ": " + std::to_string(c.area.x) + "," + std::to_string(c.area.y));
+        const monitor& chosen = listed[c.monitor];
+        const auto picture = display->capture_area(chosen, c.area);
+        ASSERT_TRUE(picture) << picture.error();
+        EXPECT_EQ(picture->width, c.area.width);
+        EXPECT_EQ(picture->height, c.area.height);
+        EXPECT_EQ(pixels_off_pattern(*picture, chosen.x + c.area.x, chosen.y + c.area.y), 0u);
+    }
+    // Past the monitor's edge would read the other monitor or beyond the screen.
+    EXPECT_EQ(display->capture_area(listed[right], {1800, 0, 121, 10}).error(), "the area does not lie within the monitor");
+    EXPECT_EQ(display->capture_area(listed[left], {0, 1201, 1, 1}).error(), "the area does not lie within the monitor");
+    const auto empty = display->capture_area(listed[left], {5, 5, 0, 10});
+    ASSERT_TRUE(empty) << empty.error();
+    EXPECT_EQ(empty->width, 0u);
+    EXPECT_EQ(empty->height, 10u);
+    EXPECT_TRUE(empty->pixels.empty());
+}
+
 TEST_F(two_monitors, preview_is_the_whole_monitor_at_full_size) {
     for (const std::size_t index : {left, right}) {
         const monitor& chosen = listed[index];
@@ -215,6 +245,31 @@ TEST(x11_screen, server_without_shared_memory_or_monitor_list_still_captures) {
     EXPECT_EQ(pixels_off_pattern(cut, 700, 550), 0u);
     EXPECT_EQ(harness.call("capture_monitor_preview", {{"monitorIndex", 1}}).error(),
               "monitor 1 is not available; try another monitor number");
+}
+
+// The plain read cuts at a monitor's offset too: two monitors, no MIT-SHM.
+TEST(x11_screen, server_without_shared_memory_reads_the_crop_at_the_monitors_offset) {
+    const auto server = quellmark::testing::xvfb_server::start("1600x900x24", {"-extension", "MIT-SHM"});
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->xrandr({"--setmonitor", "left", "800/212x900/238+0+0", "screen"}));
+    ASSERT_TRUE(server->xrandr({"--setmonitor", "right", "800/212x800/212+800+100", "none"}));
+    ASSERT_TRUE(quellmark::testing::paint_root(server->display_name(), pattern_picture(1600, 900)));
+    const auto display = make_x11_screen(server->display_name());
+    const auto monitors = display->list_monitors();
+    ASSERT_TRUE(monitors) << monitors.error();
+    const std::size_t right = index_of(*monitors, 800);
+    ASSERT_LT(right, monitors->size());
+    quellmark::testing::command_harness harness{services{display, {}}};
+
+    json region = {{"x", 700}, {"y", 750}, {"width", 300}, {"height", 300}, {"monitorIndex", right}};
+    const auto crop = harness.call("capture_minimap", {{"region", region}});
+    ASSERT_TRUE(crop) << crop.error();
+    EXPECT_EQ(json::parse(*crop)["crop"],
+              (json{{"x", 700}, {"y", 750}, {"width", 100}, {"height", 50}, {"monitorIndex", right}, {"scaleFactor", nullptr}}));
+    const rgba_picture cut = decode_reply_image(*crop);
+    EXPECT_EQ(cut.width, 100u);
+    EXPECT_EQ(cut.height, 50u);
+    EXPECT_EQ(pixels_off_pattern(cut, 800 + 700, 100 + 750), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -182,8 +183,18 @@ bool server_offers_shared_memory(xcb_connection_t* connection) {
     return extension != nullptr && extension->present;
 }
 
-// Reads through shared memory: nothing when the server cannot use a segment of ours.
-std::optional<result<rgba_picture>> read_shared(const display_connection& display, const monitor& which) {
+// A rectangle of the root window, in screen pixels; within what one X image request can name.
+struct root_area {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+
+// Reads through shared memory, into a segment the size of `which` alone: the server's first
+// writes into a fresh segment and this side's first reads of it cost in proportion to its size.
+// Nothing when the server cannot use a segment of ours.
+std::optional<result<rgba_picture>> read_shared(const display_connection& display, const root_area& which) {
     xcb_connection_t* connection = display.connection.get();
     if (!server_offers_shared_memory(connection)) return std::nullopt;
     // The root window's own pixel format; a segment sized for it holds the image the server writes.
@@ -194,10 +205,8 @@ std::optional<result<rgba_picture>> read_shared(const display_connection& displa
     xcb_generic_error_t* error = nullptr;
     const reply_handle<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection,
-        xcb_shm_get_image(connection, display.screen->root, static_cast<std::int16_t>(which.x),
-                          static_cast<std::int16_t>(which.y), static_cast<std::uint16_t>(which.width),
-                          static_cast<std::uint16_t>(which.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment.segment(), 0),
+        xcb_shm_get_image(connection, display.screen->root, which.x, which.y, which.width, which.height, ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(), 0),
         &error));
     if (!reply) return result<rgba_picture>(fail(missing_reply_text(connection, "the shared image read", error)));
 #ifdef MADV_POPULATE_READ
@@ -207,14 +216,13 @@ std::optional<result<rgba_picture>> read_shared(const display_connection& displa
     return result<rgba_picture>(to_rgba(segment.data(), *format, which.width, which.height));
 }
 
-result<rgba_picture> read_plain(const display_connection& display, const monitor& which) {
+result<rgba_picture> read_plain(const display_connection& display, const root_area& which) {
     xcb_connection_t* connection = display.connection.get();
     xcb_generic_error_t* error = nullptr;
     const reply_handle<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.screen->root, static_cast<std::int16_t>(which.x),
-                      static_cast<std::int16_t>(which.y), static_cast<std::uint16_t>(which.width),
-                      static_cast<std::uint16_t>(which.height), ~0u),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.screen->root, which.x, which.y, which.width,
+                      which.height, ~0u),
         &error));
     if (!reply) return fail(missing_reply_text(connection, "the image read", error));
     auto format = find_x11_pixel_format(display, reply->depth, reply->visual);
@@ -274,12 +282,27 @@ class x11_screen final : public screen {
     }
 
     result<rgba_picture> capture_monitor(const monitor& which) override {
-        if (which.width == 0 || which.height == 0) return rgba_picture{which.width, which.height, {}};
-        if (which.width > 0xffff || which.height > 0xffff) return fail("the monitor is larger than an X image can be");
+        return capture_area(which, {0, 0, which.width, which.height});
+    }
+
+    result<rgba_picture> capture_area(const monitor& which, const crop_rectangle& area) override {
+        if (area.x > which.width || area.width > which.width - area.x || area.y > which.height ||
+            area.height > which.height - area.y) {
+            return fail("the area does not lie within the monitor");
+        }
+        if (area.width == 0 || area.height == 0) return rgba_picture{area.width, area.height, {}};
+        const std::int64_t left = std::int64_t{which.x} + area.x;
+        const std::int64_t top = std::int64_t{which.y} + area.y;
+        if (area.width > 0xffff || area.height > 0xffff || left < INT16_MIN || left > INT16_MAX || top < INT16_MIN ||
+            top > INT16_MAX) {
+            return fail("the area is larger or farther out than an X image can be");
+        }
+        const root_area read{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                             static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height)};
         auto display = open_display(display_name_);
         if (!display) return fail(std::move(display).error());
-        if (auto shared = read_shared(*display, which)) return std::move(*shared);
-        return read_plain(*display, which);
+        if (auto shared = read_shared(*display, read)) return std::move(*shared);
+        return read_plain(*display, read);
     }
 
   private:

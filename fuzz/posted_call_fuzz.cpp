@@ -36,11 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (is_valid_utf8(text)) require(refused.at("error") == text, "an error text that is UTF-8 comes back unchanged", refusal);
 
     if (!call) {
-        const bool carries_call = message.is_object() && message.contains("key") && message["key"] == run_key &&
+        const bool carries_call = text.find('\0') == std::string_view::npos && message.is_object() && message.contains("key") && message["key"] == run_key &&
                                   message.contains("cmd") && message["cmd"].is_string();
         require(!carries_call, "a message with the key and a command name is read", text);
         return 0;
     }
+    // The library ends a text at a NUL byte, which JSON never holds raw.
+    require(text.find('\0') == std::string_view::npos, "a message with a NUL byte is not JSON", text);
     require(message.is_object() && message.at("key") == run_key, "only a message with the run's key is read", text);
     require(message.at("cmd") == call->name, "the command is the one named");
     require(call->args.is_object(), "the arguments are always an object");

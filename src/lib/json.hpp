@@ -45,6 +45,9 @@ inline constexpr int max_json_nesting = 128;
 // one JSON value or nests deeper than `max_json_nesting`.
 std::optional<json> parse_json_document(std::string_view text);
 
+// The same without the nesting limit, for a reader that checks the depth itself.
+std::optional<json> parse_json_text_at_any_depth(std::string_view text);
+
 // True when arrays and objects nest deeper than `limit` outside of strings.
 bool nests_deeper_than(std::string_view text, int limit);
 // The same for a single-precision value: the shortest text that reads back as the same

@@ -21,8 +21,9 @@ std::string bridge_global_script(std::string_view key) {
 }
 
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key) {
-    json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!message.is_object()) return std::nullopt;
+    auto parsed = parse_json_text_at_any_depth(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    json& message = *parsed;
     const auto sent_key = message.find("key");
     const auto name = message.find("cmd");
     if (sent_key == message.end() || !sent_key->is_string() || *sent_key != key) return std::nullopt;

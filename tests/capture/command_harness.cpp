@@ -1,7 +1,7 @@
 #include "capture/command_harness.hpp"
 
 #include <memory>
-#include <regex>
+#include <string_view>
 
 #include <spng.h>
 
@@ -36,9 +36,20 @@ command_result command_harness::call(const std::string& name, json args) {
     return dispatch(host_, name, std::move(args), std::chrono::seconds(60));
 }
 
+// A plain scan, not std::regex: its matcher recurses once per character, and a picture's
+// base64 text of a few hundred kilobytes runs it off the stack.
 std::string without_varying_values(std::string reply) {
-    static const std::regex varying(R"re("(imageBase64|capturedAt)":"[^"]*")re");
-    return std::regex_replace(reply, varying, "\"$1\":\"…\"");
+    for (const std::string_view key : {"imageBase64", "capturedAt"}) {
+        const std::string opening = "\"" + std::string(key) + "\":\"";
+        for (auto at = reply.find(opening); at != std::string::npos; at = reply.find(opening, at)) {
+            const auto value = at + opening.size();
+            const auto end = reply.find('"', value);
+            if (end == std::string::npos) break;
+            reply.replace(value, end - value, "…");
+            at = value;
+        }
+    }
+    return reply;
 }
 
 rgba_picture decode_reply_image(const std::string& reply) {

@@ -17,8 +17,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The same native tests but the window's, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a folder of their own; the page is the one the build above made. The window test is left
-# out: WebKit's web process does not start under AddressSanitizer. Run after the normal run, never
-# beside it: both bind the Live Client Data port.
+# out: the WebKit processes that do its work are not built with the sanitizers, and it is the
+# longest run. Run after the normal run, never beside it: both bind the Live Client Data port.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUELLMARK_BUILD_PAGE=OFF -DQUELLMARK_BENCH=OFF

@@ -7,16 +7,10 @@
 #include "lib/reason_phrases.hpp"
 
 using namespace quellmark;
+using fuzz::nesting;
 using fuzz::require;
 
 namespace {
-
-std::size_t nesting(const json& value) {
-    std::size_t deepest = 0;
-    if (value.is_structured())
-        for (const auto& item : value) deepest = std::max(deepest, nesting(item));
-    return value.is_structured() ? deepest + 1 : 0;
-}
 
 // The body's string member `key`, when it has one.
 std::optional<std::string> string_member(const json& body, const char* key) {

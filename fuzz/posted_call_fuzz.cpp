@@ -7,18 +7,12 @@
 #include "lib/text.hpp"
 
 using namespace quellmark;
+using fuzz::nesting;
 using fuzz::require;
 
 namespace {
 
 constexpr std::string_view run_key = "0123456789abcdef0123456789abcdef";
-
-std::size_t nesting(const json& value) {
-    std::size_t deepest = 0;
-    if (value.is_structured())
-        for (const auto& item : value) deepest = std::max(deepest, nesting(item));
-    return value.is_structured() ? deepest + 1 : 0;
-}
 
 }  // namespace
 

@@ -11,16 +11,10 @@
 #include "lib/sorted_json_text.hpp"
 
 using namespace quellmark;
+using fuzz::nesting;
 using fuzz::require;
 
 namespace {
-
-std::size_t nesting(const json& value) {
-    std::size_t deepest = 0;
-    if (value.is_structured())
-        for (const auto& item : value) deepest = std::max(deepest, nesting(item));
-    return value.is_structured() ? deepest + 1 : 0;
-}
 
 // Reads the writer's text and checks, object by object, that each key sorts after the one before.
 struct key_order_checker : nlohmann::json_sax<json> {

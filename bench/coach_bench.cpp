@@ -1,7 +1,10 @@
-// Benchmark of send_coach_request against a Coach Engine stand-in on the loopback address:
-// its median latency against a bare libcurl POST of the same body measured in the same run, and
-// 50 requests in flight at once.
-//   coach_bench [ROUNDS]     prints the figures; exits 1 when a request fails
+// Benchmark of send_coach_request against a Coach Engine stand-in on the loopback address, run
+// by run-coach-bench.sh: its latency against two floors measured in the same runs, a bare
+// libcurl POST of the same body on the calling thread, and the same POST made on a runtime
+// worker with its outcome handed back to the calling thread (the one hop there and back every
+// command call makes); then 50 requests in flight at once. Each run's figure is the median of
+// its rounds, the three taken in turns; printed as min / median / max over the runs.
+//   coach_bench [RUNS] [ROUNDS]     prints the figures; exits 1 when a request fails
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -9,12 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
+#include <asio/post.hpp>
+
+#include "app/dispatcher.hpp"
 #include "loopback_server.hpp"
+#include "spread.hpp"
 
 namespace {
 
@@ -34,11 +41,6 @@ json sample_payload() {
 
 const std::string engine_reply =
     R"({"answer":"Ban the hook support; play for level two on the third wave.","callouts":[{"rule":"wave","text":"Hold the third wave"}],"timings":{"totalMs":3}})";
-
-double median_us(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 std::size_t discard_body(char*, std::size_t size, std::size_t count, void* out) {
     static_cast<std::string*>(out)->append(static_cast<std::size_t>(size * count), ' ');
@@ -70,6 +72,15 @@ bool bare_curl_post(const std::string& url, const std::string& body) {
     return sent && status == 200 && !reply.empty();
 }
 
+// The hop floor: the bare POST run on a worker of `workers`, its outcome handed back to the
+// caller, which waits for it as a command's caller waits for its reply.
+bool bare_curl_post_on_worker(runtime& workers, const std::string& url, const std::string& body) {
+    auto settled = std::make_shared<std::promise<bool>>();
+    auto outcome = settled->get_future();
+    asio::post(workers.executor(), [settled, &url, &body] { settled->set_value(bare_curl_post(url, body)); });
+    return outcome.get();
+}
+
 // Starts one call through the dispatcher; the future settles with the page's outcome.
 std::future<command_result> start_call(command_host& host, const json& args) {
     auto settled = std::make_shared<std::promise<command_result>>();
@@ -82,35 +93,49 @@ std::future<command_result> start_call(command_host& host, const json& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 400;
+    using quellmark::bench::median;
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 2 ? std::max(10, std::atoi(argv[2])) : 100;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     testing::loopback_server engine(testing::always({.body = engine_reply}));
     const json payload = sample_payload();
     const std::string body = payload.dump();
+    const std::string url = engine.base_url() + "/coach/request";
     const json args = {{"request", {{"engineUrl", engine.base_url() + "/"}, {"demoToken", " bench-token "}, {"payload", payload}}}};
     runtime workers;
     command_host host{workers, {}};
 
+    const auto time_us = [](const auto& work, bool& ok) {
+        const auto started = clock_type::now();
+        ok = work();
+        return std::chrono::duration<double, std::micro>(clock_type::now() - started).count();
+    };
+    const std::function<bool()> subjects[] = {
+        [&] { return static_cast<bool>(start_call(host, args).get()); },
+        [&] { return bare_curl_post(url, body); },
+        [&] { return bare_curl_post_on_worker(workers, url, body); },
+    };
     int failures = 0;
-    std::vector<double> command_us;
-    std::vector<double> curl_us;
-    for (int i = -20; i < rounds; ++i) {  // the first 20 rounds warm both up and are not counted
-        auto started = clock_type::now();
-        const auto reply = start_call(host, args).get();
-        const double command_time = std::chrono::duration<double, std::micro>(clock_type::now() - started).count();
-        started = clock_type::now();
-        const bool bare = bare_curl_post(engine.base_url() + "/coach/request", body);
-        const double curl_time = std::chrono::duration<double, std::micro>(clock_type::now() - started).count();
-        failures += !reply + !bare;
-        if (i < 0) continue;
-        command_us.push_back(command_time);
-        curl_us.push_back(curl_time);
+    quellmark::bench::paired_runs against_bare, against_hop;
+    for (int run = -1; run < runs; ++run) {  // run -1 warms all three up and is not counted
+        std::vector<double> times[3];
+        for (int round = 0; round < (run < 0 ? 20 : rounds); ++round) {
+            for (int turn = 0; turn < 3; ++turn) {  // the order rotates, so drift touches all alike
+                const int which = (turn + round) % 3;
+                bool ok = false;
+                times[which].push_back(time_us(subjects[which], ok));
+                failures += !ok;
+            }
+        }
+        if (run < 0) continue;
+        against_bare.add(median(times[1]), median(times[0]));
+        against_hop.add(median(times[2]), median(times[0]));
     }
-    const double command_median = median_us(command_us);
-    const double curl_median = median_us(curl_us);
-    std::printf("send_coach_request median latency: %.1f us over %d rounds (body %zu bytes)\n", command_median, rounds, body.size());
-    std::printf("bare libcurl POST median latency:  %.1f us\n", curl_median);
-    std::printf("ratio command / bare libcurl:      %.2f (target <= 1.30)\n", command_median / curl_median);
+    std::printf("send_coach_request latency (us), %d interleaved runs of %d rounds, body %zu bytes\n", runs, rounds, body.size());
+    quellmark::bench::print_pair_heading("us");
+    quellmark::bench::print_pair("against a bare libcurl POST", against_bare, 1);
+    quellmark::bench::print_pair("against the POST on a worker", against_hop, 1);
+    std::printf("  (target for the ratio: <= 1.30)\n\n");
 
     // 50 at once, each held 200 ms by the engine: they overlap rather than queue.
     testing::loopback_server slow_engine(testing::always({.body = engine_reply, .delay = std::chrono::milliseconds(200)}));

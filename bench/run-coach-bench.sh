@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the coach engine client benchmark.   bench/run-coach-bench.sh [ROUNDS]
+# Runs the coach engine client benchmark: send_coach_request against a bare libcurl POST and
+# against the same POST made on a runtime worker and handed back, then 50 requests in flight.
+#   bench/run-coach-bench.sh [BUILD-DIR] [RUNS] [ROUNDS]      (defaults: build, 5, 100)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target coach_bench
-build/bench/coach_bench "$@"
+source "$(dirname "$0")/runner.sh"
+bench_build_dir "${1:-}"
+bench_build coach_bench
+"$build/bench/coach_bench" "${2:-5}" "${3:-100}"

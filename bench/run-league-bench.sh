@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs the league state benchmark: get_league_state against a bare libcurl GET of the same
-# loopback address, and the CPU time of one 2-second polling period in each player state.
-# It listens on the game's port 2999, so run it while no league test runs.
-#   bench/run-league-bench.sh [BUILD-DIR] [CALLS] [PERIODS]      (default: build 200 5)
+# loopback address, the native side's CPU time per polling period, and the CPU time of the whole
+# program (every process of its tree) per minute in its window on a private Xvfb, idle and while
+# the page polls a Live Client Data stand-in. It listens on the game's port 2999 and its page
+# polls it, so it holds that port's lock.
+#   bench/run-league-bench.sh [BUILD-DIR] [RUNS] [CALLS] [PERIODS] [SECONDS]
+#   (defaults: build, 3, 100, 3, 20)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-cmake --build "$build" --target league_state_bench >/dev/null
-"$build/bench/league_state_bench" "${2:-200}" "${3:-5}"
+source "$(dirname "$0")/runner.sh"
+bench_hold_port_lock "$@"
+bench_build_dir "${1:-}"
+bench_build league_state_bench live_client_stand_in quellmark webkit_floor
+"$build/bench/league_state_bench" "${2:-3}" "${3:-100}" "${4:-3}"
+echo
+node "$bench_root/bench/league/tree_cpu.mjs" "$build" "${2:-3}" "${5:-20}"

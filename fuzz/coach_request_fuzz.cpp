@@ -22,7 +22,7 @@ const json* given(const json& value, std::size_t index, const char* key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-    const auto value = parse_json_document(fuzz::as_text(data, size));
+    const auto value = fuzz::library_value(fuzz::as_text(data, size));
     if (!value) return 0;
     const auto request = deserialize_coach_request(*value);
     if (!request) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "lib/json.hpp"
@@ -27,6 +28,16 @@ inline std::size_t nesting(const nlohmann::json& value) {
     if (value.is_structured())
         for (const auto& item : value) deepest = std::max(deepest, nesting(item));
     return value.is_structured() ? deepest + 1 : 0;
+}
+
+// The value of a text as the JSON library reads it, but nothing for what the program's readers
+// refuse before the library sees it: a NUL byte (the library stops reading there, though JSON
+// never holds one raw) and nesting deeper than the writer may walk.
+inline std::optional<nlohmann::json> library_value(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos || nests_deeper_than(text, max_json_nesting)) return std::nullopt;
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
 }
 
 }  // namespace quellmark::fuzz

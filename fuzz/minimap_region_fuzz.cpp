@@ -7,7 +7,7 @@ using namespace quellmark;
 using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-    const auto value = parse_json_document(fuzz::as_text(data, size));
+    const auto value = fuzz::library_value(fuzz::as_text(data, size));
     if (!value) return 0;
     const auto region = deserialize_minimap_region(*value);
     if (!region) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
     const std::string written = serialize_minimap_region(*region);
-    const auto reread = parse_json_document(written);
+    const auto reread = fuzz::library_value(written);
     require(reread.has_value(), "the written region is JSON", written);
     const auto again = deserialize_minimap_region(*reread);
     require(again.has_value() && *again == *region, "the written region reads back as the same region", written);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "lib/page_assets.hpp"
+#include "app/page_assets.hpp"
 
 using namespace quellmark;
 using fuzz::require;

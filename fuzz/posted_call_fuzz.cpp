@@ -3,7 +3,7 @@
 // of any outcome is JSON that holds that outcome.
 #include "fuzz_check.hpp"
 #include "lib/json.hpp"
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 #include "lib/text.hpp"
 
 using namespace quellmark;

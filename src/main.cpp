@@ -1,4 +1,4 @@
 // The program's entry.
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
 int main() { quellmark::run(); }

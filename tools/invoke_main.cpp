@@ -3,7 +3,7 @@
 //   quellmark-invoke NAME [JSON-ARGS]     exit 0 on a reply, 1 on a rejection, 2 on bad usage
 #include <iostream>
 
-#include "lib/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 
 int main(int argc, char** argv) {
     using namespace quellmark;

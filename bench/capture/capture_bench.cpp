@@ -1,25 +1,30 @@
 // Capture benchmark, run by run-capture-bench.sh on a private Xvfb with a 1920×1080 and a
-// 3840×2160 monitor: `capture_minimap` against its floor (one capture of the monitor plus the
-// PNG encoding of the same crop), libpng against spng at their defaults, and the preview.
-// Prints medians; every ratio compares figures taken in this same run.
+// 3840×2160 monitor: `capture_minimap` and `capture_monitor_preview` against a raw floor (one
+// XCB connection and one shared segment kept for the run, XShm read, crop, the same PNG
+// encoder), what one call costs step by step, and libpng against spng at their defaults.
+// Each figure is the median of its run, floor and subject in turns, printed as min / median /
+// max over the runs; every ratio compares figures of the same run.
+//   capture_bench [RUNS]      (default 5, at least 3)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/dispatcher.hpp"
 #include "capture/crop.hpp"
 #include "capture/png_encode.hpp"
+#include "capture/raw_capture.hpp"
 #include "capture/spng_encode.hpp"
-#include "capture/x11_paint.hpp"
 #include "lib/base64.hpp"
-#include "lib/dispatcher.hpp"
-#include "median.hpp"
+#include "spread.hpp"
 #include "platform/linux/x11_screen.hpp"
+#include "x11_paint.hpp"
 
 namespace quellmark::bench {
 namespace {
@@ -114,7 +119,24 @@ class bench_host {
     command_host host_;
 };
 
-int run() {
+// `rounds` calls of each, floor and subject in turns; the run's figure is each one's median.
+void pair_run(paired_runs& into, int rounds, const std::function<void()>& floor, const std::function<void()>& subject) {
+    std::vector<double> floor_ms, subject_ms;
+    for (int round = 0; round < rounds; ++round) {
+        floor_ms.push_back(time_once(floor));
+        subject_ms.push_back(time_once(subject));
+    }
+    into.add(median(floor_ms), median(subject_ms));
+}
+
+// One step alone: the median of `rounds` timings in each run.
+struct step_runs {
+    const char* label;
+    std::function<void()> work;
+    std::vector<double> medians;
+};
+
+int run(int runs) {
     auto display = make_x11_screen();
     auto monitors = display->list_monitors();
     if (!monitors) {
@@ -142,11 +164,14 @@ int run() {
     const monitor& hd_monitor = (*monitors)[hd];
     const monitor& uhd_monitor = (*monitors)[uhd];
     const auto hd_picture = display->capture_monitor(hd_monitor);
-    const auto uhd_picture = display->capture_monitor(uhd_monitor);
-    if (!hd_picture || !uhd_picture) {
-        std::fprintf(stderr, "capture_bench: the capture failed\n");
+    auto raw = raw_capture::open(uhd_monitor.width, uhd_monitor.height);
+    if (!hd_picture || !raw) {
+        std::fprintf(stderr, "capture_bench: the capture failed%s\n", raw ? "" : (": " + raw.error()).c_str());
         return 1;
     }
+    raw_capture& kept = **raw;
+    bench_host host;
+    std::printf("Capture benchmark: %d interleaved runs, every figure min / median / max of the runs' medians (ms)\n\n", runs);
 
     struct crop_case {
         const char* name;
@@ -157,76 +182,101 @@ int run() {
         {"1200x1200 (cut to 1200x1080)", {700, 0, 1200, 1200, hd, 1.0}},
     };
 
-    std::printf("PNG encoders at default settings: libpng (the program's) and spng (median ms, file size)\n");
-    std::printf("  %-30s %10s %10s %8s %12s %12s\n", "picture", "libpng", "spng", "ratio", "libpng B", "spng B");
-    struct encoder_case {
-        std::string name;
-        rgba_picture picture;
-        int rounds;
-    };
-    std::vector<encoder_case> encoder_cases;
+    // The floor keeps its connection and segment for the run: per call it reads the monitor
+    // through shared memory, converts only the crop's pixels and encodes them with the same encoder.
+    std::printf("capture_minimap on the 1920x1080 monitor against the raw floor (one connection and one\n"
+                "segment kept for the run; XShm read of the monitor + crop + the program's PNG encoder)\n");
+    print_pair_heading("ms");
     for (const auto& c : crops) {
-        encoder_cases.push_back({c.name, copy_rectangle(*hd_picture, clamp_region(c.region, 1920, 1080)), 15});
-    }
-    encoder_cases.push_back({"1920x1080 monitor", *hd_picture, 7});
-    encoder_cases.push_back({"3840x2160 monitor", *uhd_picture, 5});
-    rgba_picture noisy = encoder_cases[1].picture;
-    std::uint32_t seed = 7;
-    for (auto& byte : noisy.pixels) byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-    encoder_cases.push_back({"1200x1080 noise", noisy, 3});
-    for (const auto& c : encoder_cases) {
-        std::vector<double> with_libpng, with_spng;
-        std::size_t libpng_size = 0, spng_size = 0;
-        for (int round = 0; round < c.rounds; ++round) {
-            with_libpng.push_back(time_once([&] { libpng_size = encode_png(c.picture)->size(); }));
-            with_spng.push_back(time_once([&] { spng_size = encode_png_with_spng(c.picture)->size(); }));
-        }
-        std::printf("  %-30s %10.2f %10.2f %8.2f %12zu %12zu\n", c.name.c_str(), median(with_libpng), median(with_spng),
-                    median(with_spng) / median(with_libpng), libpng_size, spng_size);
-    }
-
-    bench_host host;
-    std::printf("\ncapture_minimap on the 1920x1080 monitor against its floor (median ms)\n");
-    std::printf("  %-30s %10s %10s %10s %10s %8s\n", "crop", "command", "floor", "capture", "encode", "ratio");
-    for (const auto& c : crops) {
-        const rgba_picture crop = copy_rectangle(*hd_picture, clamp_region(c.region, 1920, 1080));
+        const crop_rectangle rectangle = clamp_region(c.region, hd_monitor.width, hd_monitor.height);
         const json args = {{"region", {{"x", c.region.x}, {"y", c.region.y}, {"width", c.region.width},
                                        {"height", c.region.height}, {"monitorIndex", hd}}}};
-        std::vector<double> command, floor, capture, encode;
-        for (int round = 0; round < 25; ++round) {
-            command.push_back(time_once([&] {
-                if (!host.call("capture_minimap", args)) std::fprintf(stderr, "capture_minimap failed\n");
-            }));
-            const double captured = time_once([&] { (void)display->capture_monitor(hd_monitor); });
-            const double encoded = time_once([&] { (void)encode_png(crop); });
-            capture.push_back(captured);
-            encode.push_back(encoded);
-            floor.push_back(captured + encoded);
+        paired_runs figures;
+        for (int r = 0; r < runs; ++r) {
+            pair_run(
+                figures, 9,
+                [&] {
+                    if (!kept.read(hd_monitor.x, hd_monitor.y, hd_monitor.width, hd_monitor.height) ||
+                        !encode_png(kept.crop(hd_monitor.width, rectangle)))
+                        std::fprintf(stderr, "the floor's capture failed\n");
+                },
+                [&] {
+                    if (!host.call("capture_minimap", args)) std::fprintf(stderr, "capture_minimap failed\n");
+                });
         }
-        std::printf("  %-30s %10.2f %10.2f %10.2f %10.2f %8.2f\n", c.name, median(command), median(floor), median(capture),
-                    median(encode), median(command) / median(floor));
+        print_pair(c.name, figures);
     }
 
-    std::printf("\ncapture_monitor_preview (median ms)\n");
-    std::printf("  %-30s %10s %10s %10s %10s %12s\n", "monitor", "command", "capture", "encode", "base64", "reply chars");
-    for (const std::size_t index : {hd, uhd}) {
-        const monitor& m = (*monitors)[index];
-        const rgba_picture& picture = index == hd ? *hd_picture : *uhd_picture;
-        std::vector<double> command, capture, encode, base64;
-        std::size_t reply_size = 0;
-        for (int round = 0; round < (index == hd ? 9 : 5); ++round) {
-            command.push_back(time_once([&] {
-                const auto reply = host.call("capture_monitor_preview", {{"monitorIndex", index}});
-                reply_size = reply ? reply->size() : 0;
-            }));
-            capture.push_back(time_once([&] { (void)display->capture_monitor(m); }));
-            std::vector<std::uint8_t> png;
-            encode.push_back(time_once([&] { png = *encode_png(picture); }));
-            base64.push_back(time_once([&] { (void)base64_encode(png); }));
+    // What one call pays beyond the floor, step by step: the program keeps nothing between calls.
+    const crop_rectangle minimap = clamp_region(crops[0].region, hd_monitor.width, hd_monitor.height);
+    const rgba_picture minimap_crop = copy_rectangle(*hd_picture, minimap);
+    using use = raw_capture::segment_use;
+    std::vector<step_runs> steps = {
+        {"new X connection (connect + close)", [] { connect_once(); }, {}},
+        {"program's monitor list (own connection)", [&] { (void)display->list_monitors(); }, {}},
+        {"RandR monitor list, kept connection", [&] { kept.monitor_count(); }, {}},
+        {"fresh 1920x1080 segment, unused", [&] { kept.fresh_segment(1920, 1080, use::none); }, {}},
+        {"fresh 1920x1080 segment, read into", [&] { kept.fresh_segment(1920, 1080, use::server_writes); }, {}},
+        {"fresh 1920x1080 segment, read + touched", [&] { kept.fresh_segment(1920, 1080, use::both_sides_touch); }, {}},
+        {"fresh 300x300 segment, read + touched", [&] { kept.fresh_segment(300, 300, use::both_sides_touch); }, {}},
+        {"XShm read 1920x1080, kept segment", [&] { kept.read(hd_monitor.x, hd_monitor.y, 1920, 1080); }, {}},
+        {"XShm read 300x300 only, kept segment", [&] { kept.read(hd_monitor.x + 1600, hd_monitor.y + 760, 300, 300); }, {}},
+        {"program's capture_monitor 1920x1080", [&] { (void)display->capture_monitor(hd_monitor); }, {}},
+        {"crop of the RGBA picture (copy_rectangle)", [&] { (void)copy_rectangle(*hd_picture, minimap); }, {}},
+        {"PNG of the 300x300 crop", [&] { (void)encode_png(minimap_crop); }, {}},
+    };
+    for (int r = 0; r < runs; ++r) {
+        for (auto& step : steps) {
+            std::vector<double> ms;
+            for (int round = 0; round < 9; ++round) ms.push_back(time_once(step.work));
+            step.medians.push_back(median(ms));
         }
-        std::printf("  %-30s %10.2f %10.2f %10.2f %10.2f %12zu\n",
-                    (std::to_string(m.width) + "x" + std::to_string(m.height)).c_str(), median(command), median(capture),
-                    median(encode), median(base64), reply_size);
+    }
+    std::printf("\nOne capture_minimap call, step by step (each timed alone; min / median / max ms)\n");
+    for (const auto& step : steps) std::printf("  %-44s %s\n", step.label, show(spread_of(step.medians), 3).c_str());
+
+    // The preview's floor: the same kept connection and segment, the whole monitor converted,
+    // encoded with the program's encoder and put in base64.
+    std::printf("\ncapture_monitor_preview against the raw floor (kept connection and segment; read + RGBA +\n"
+                "PNG + base64)\n");
+    print_pair_heading("ms");
+    for (const monitor* m : {&hd_monitor, &uhd_monitor}) {
+        const std::size_t index = m == &hd_monitor ? hd : uhd;
+        paired_runs figures;
+        for (int r = 0; r < runs; ++r) {
+            pair_run(
+                figures, m == &hd_monitor ? 3 : 1,
+                [&] {
+                    kept.read(m->x, m->y, m->width, m->height);
+                    (void)base64_encode(*encode_png(kept.crop(m->width, {0, 0, m->width, m->height})));
+                },
+                [&] { (void)host.call("capture_monitor_preview", {{"monitorIndex", index}}); });
+        }
+        print_pair((std::to_string(m->width) + "x" + std::to_string(m->height)).c_str(), figures);
+    }
+
+    // libpng (the program's encoder, the floor here) against spng, both at their defaults.
+    std::printf("\nPNG encoders at default settings: libpng (floor) against spng\n");
+    print_pair_heading("ms");
+    rgba_picture noisy = copy_rectangle(*hd_picture, clamp_region(crops[1].region, 1920, 1080));
+    std::uint32_t seed = 7;
+    for (auto& byte : noisy.pixels) byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::pair<const char*, rgba_picture> encoder_cases[] = {
+        {"300x300 minimap", minimap_crop},
+        {"1200x1080 screen content", copy_rectangle(*hd_picture, clamp_region(crops[1].region, 1920, 1080))},
+        {"1920x1080 monitor", *hd_picture},
+        {"1200x1080 noise", noisy},
+    };
+    for (const auto& [name, picture] : encoder_cases) {
+        paired_runs figures;
+        std::size_t libpng_size = 0, spng_size = 0;
+        for (int r = 0; r < runs; ++r) {
+            pair_run(
+                figures, 3, [&] { libpng_size = encode_png(picture)->size(); },
+                [&] { spng_size = encode_png_with_spng(picture)->size(); });
+        }
+        print_pair(name, figures);
+        std::printf("  %-34s libpng %zu B, spng %zu B\n", "", libpng_size, spng_size);
     }
     return 0;
 }
@@ -234,4 +284,4 @@ int run() {
 }  // namespace
 }  // namespace quellmark::bench
 
-int main() { return quellmark::bench::run(); }
+int main(int argc, char** argv) { return quellmark::bench::run(argc > 1 ? std::max(3, std::atoi(argv[1])) : 5); }

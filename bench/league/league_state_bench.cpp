@@ -1,8 +1,10 @@
 // League state benchmark, run by run-league-bench.sh: `get_league_state` answering from a
 // loopback Live Client Data stand-in against a bare libcurl GET of the same address, and the
-// CPU time one 2-second polling period costs this process in each state the player can be in.
-// The stand-ins run in child processes, so only the program's own work is counted. Prints
-// medians; every ratio compares figures taken in this same run.
+// CPU time one 2-second polling period costs this process (the native side alone) in each
+// state the player can be in. The stand-ins run in child processes, so only the native side's
+// own work is counted. Each run's figures are medians (or means of the periods), floor and
+// subject in turns; printed as min / median / max over the runs.
+//   league_state_bench [RUNS] [CALLS] [PERIODS]      (defaults 3, 100, 3)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +26,7 @@
 #include "dispatch.hpp"
 #include "league_stand_ins.hpp"
 #include "lib/http_client.hpp"
-#include "median.hpp"
+#include "spread.hpp"
 
 namespace quellmark::bench {
 namespace {
@@ -157,7 +159,7 @@ std::string champion_summary() {
     return summary + "]";
 }
 
-int run(int calls, int periods) {
+int run(int runs, int calls, int periods) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const std::string game = league_fixture("allgamedata_ranked_classic_11.21_midgame_tabs.json");
     const std::string session = league_fixture("champselect_custom_solo_banpick_2024.json");
@@ -166,49 +168,48 @@ int run(int calls, int periods) {
     const std::string lockfile = (folder.path() / "lockfile").string();
     const testing::lockfile_environment environment({.quellmark_league_lockfile = lockfile});
 
-    std::printf("League state benchmark: %d calls, %d polling periods of 2 s per state, %u logical processors\n\n", calls, periods,
-                std::thread::hardware_concurrency());
-    std::vector<double> command_ms, client_ms, bare_ms;
-    double game_cpu = 0;
-    {
-        // Started before the runtime's threads: the stand-in forks.
-        stand_in_process live([&] {
-            return std::make_unique<loopback_server>(testing::always({.body = game}),
-                                                     testing::server_options{.tls = true, .address = "127.0.0.1", .port = testing::live_client_port});
-        });
-        runtime workers;
-        command_host host{workers, {}};
-        for (int i = 0; i < 10; ++i) {  // warm-up: libraries loaded, first TLS set-up done
-            testing::dispatch(host, "get_league_state");
-            bare_get();
-        }
-        for (int i = 0; i < calls; ++i) {  // interleaved, so drift touches both alike
-            auto start = clock_type::now();
-            const auto reply = testing::dispatch(host, "get_league_state");
-            command_ms.push_back(milliseconds_of(clock_type::now() - start));
-            start = clock_type::now();
-            const bool sent = client_get(workers);
-            client_ms.push_back(milliseconds_of(clock_type::now() - start));
-            start = clock_type::now();
-            const bool fetched = bare_get();
-            bare_ms.push_back(milliseconds_of(clock_type::now() - start));
-            if (!reply || !sent || !fetched) {
-                std::fprintf(stderr, "the stand-in did not answer: %s\n", reply ? "a plain GET failed" : reply.error().c_str());
-                return 1;
+    std::printf("League state benchmark: %d interleaved runs of %d calls and %d polling periods of 2 s per state, %u logical processors\n\n",
+                runs, calls, periods, std::thread::hardware_concurrency());
+    paired_runs command_against_bare, client_against_bare;
+    paired_runs game_cpu, champ_select_cpu, nothing_cpu;
+    for (int r = 0; r < runs; ++r) {
+        std::vector<double> command_ms, client_ms, bare_ms;
+        double game_period = 0;
+        {
+            // Started before the runtime's threads: the stand-in forks.
+            stand_in_process live([&] {
+                return std::make_unique<loopback_server>(testing::always({.body = game}),
+                                                         testing::server_options{.tls = true, .address = "127.0.0.1", .port = testing::live_client_port});
+            });
+            runtime workers;
+            command_host host{workers, {}};
+            for (int i = 0; i < 10; ++i) {  // warm-up: libraries loaded, first TLS set-up done
+                testing::dispatch(host, "get_league_state");
+                bare_get();
             }
+            const std::function<bool()> subjects[] = {
+                [&] { return testing::dispatch(host, "get_league_state").has_value(); },
+                [&] { return client_get(workers); },
+                [&] { return bare_get(); },
+            };
+            std::vector<double>* times[] = {&command_ms, &client_ms, &bare_ms};
+            for (int i = 0; i < calls; ++i) {
+                for (int turn = 0; turn < 3; ++turn) {  // the order rotates, so drift touches all alike
+                    const int which = (turn + i) % 3;
+                    const auto start = clock_type::now();
+                    const bool answered = subjects[which]();
+                    times[which]->push_back(milliseconds_of(clock_type::now() - start));
+                    if (!answered) {
+                        std::fprintf(stderr, "the stand-in did not answer a %s\n", which == 0 ? "get_league_state" : "plain GET");
+                        return 1;
+                    }
+                }
+            }
+            game_period = cpu_per_period(host, periods, true, true);
         }
-        game_cpu = cpu_per_period(host, periods, true, true);
-    }
-    const double command_median = median(command_ms);
-    const double bare_median = median(bare_ms);
-    std::printf("Answering from the game (%zu-byte document at %s)\n", game.size(), live_address);
-    std::printf("  get_league_state through the dispatcher  median %7.3f ms\n", command_median);
-    std::printf("  the program's HTTP client alone          median %7.3f ms   (no JSON, no dispatcher)\n", median(client_ms));
-    std::printf("  bare libcurl GET, fresh handle           median %7.3f ms\n", bare_median);
-    std::printf("  ratio                                    %7.2f x   (target <= 1.30)\n\n", command_median / bare_median);
+        command_against_bare.add(median(bare_ms), median(command_ms));
+        client_against_bare.add(median(bare_ms), median(client_ms));
 
-    double champ_select_cpu = 0, nothing_cpu = 0, idle_cpu = 0;
-    {
         stand_in_process client([&] {
             return std::make_unique<loopback_server>(
                 [&](const testing::received_request& request) -> scripted_response {
@@ -221,19 +222,28 @@ int run(int calls, int periods) {
         runtime workers;
         command_host host{workers, {}};
         testing::dispatch(host, "get_league_state");
-        champ_select_cpu = cpu_per_period(host, periods, true, true);
+        const double champ_select_period = cpu_per_period(host, periods, true, true);
         std::filesystem::remove(lockfile);
-        nothing_cpu = cpu_per_period(host, periods, true, false);
-        idle_cpu = cpu_per_period(host, periods, false, false);
+        const double nothing_period = cpu_per_period(host, periods, true, false);
+        const double idle_period = cpu_per_period(host, periods, false, false);
+        game_cpu.add(idle_period, game_period);
+        champ_select_cpu.add(idle_period, champ_select_period);
+        nothing_cpu.add(idle_period, nothing_period);
     }
-    std::printf("CPU time of this whole process per 2 s polling period (user + system, mean of %d periods)\n", periods);
-    const auto row = [](const char* state, double ms) {
-        std::printf("  %-46s %7.2f ms  (%5.2f %% of one core)\n", state, ms, ms / 20.0);
-    };
-    row("game running (answer from the first address)", game_cpu);
-    row("champ select (both live addresses refused)", champ_select_cpu);
-    row("nothing running (no game, no lockfile)", nothing_cpu);
-    row("no call at all (the runtime idling)", idle_cpu);
+    std::printf("Answering from the game (%zu-byte document at %s), floor: a bare libcurl GET on a fresh handle\n", game.size(), live_address);
+    print_pair_heading("ms");
+    print_pair("get_league_state via the dispatcher", command_against_bare, 3);
+    print_pair("the program's HTTP client alone", client_against_bare, 3);
+    std::printf("  (target for get_league_state: ratio <= 1.30)\n\n");
+
+    // Only this process: the program's UI, web and network processes are not in it (the
+    // runner's whole-tree figures follow).
+    std::printf("CPU time of this benchmark process per 2 s polling period (the native side only; user + system,\n"
+                "mean of %d periods), floor: the runtime idling without a call\n", periods);
+    print_pair_heading("ms");
+    print_pair("game running (first address answers)", game_cpu);
+    print_pair("champ select (live addresses refused)", champ_select_cpu);
+    print_pair("nothing running (no game, no lockfile)", nothing_cpu);
     return 0;
 }
 
@@ -241,9 +251,8 @@ int run(int calls, int periods) {
 }  // namespace quellmark::bench
 
 int main(int argc, char** argv) {
-    int calls = 200;
-    int periods = 5;
-    if (argc > 1) calls = std::max(1, std::atoi(argv[1]));
-    if (argc > 2) periods = std::max(1, std::atoi(argv[2]));
-    return quellmark::bench::run(calls, periods);
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
+    const int calls = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    const int periods = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    return quellmark::bench::run(runs, calls, periods);
 }

@@ -1,9 +1,10 @@
 // Page benchmark: builds the real page and the placeholder page in the same run and prints the sizes of
 // their script and style sheet (raw and Brotli) and their time to first paint, each with its ratio to
 // the placeholder. Run from the repository root after `npm ci` in web/:
-//   node bench/page/measure.mjs [--runs N] [--window BUILD-DIR]
-// The first paint is measured in headless Chromium, and with --window also in the desktop window
-// (window_paint.mjs; needs the benchmarks of BUILD-DIR built). run-page-bench.sh does the latter.
+//   node bench/page/measure.mjs [--runs N] [--window BUILD-DIR --placeholder-window BUILD-DIR]
+// The first paint is measured in headless Chromium, and with --window and --placeholder-window also
+// in the program's own window (window_paint.mjs): BUILD-DIR's program against a build of the same
+// program embedding the placeholder page. run-page-bench.sh builds both and passes them.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -11,6 +12,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { brotli } from "./brotli.mjs";
+import { printPair, printPairHeading } from "../spread.mjs";
 import { windowPaintRunner } from "./window_paint.mjs";
 
 const REPO = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -18,9 +20,8 @@ const WEB = join(REPO, "web");
 const PLACEHOLDER = join(REPO, "bench/placeholder-page");
 const VITE = join(WEB, "node_modules/vite/bin/vite.js");
 
-// Builds one page with the page's own Vite into a fresh folder and returns that folder.
-export function buildPage(root, configFile) {
-  const outDir = mkdtempSync(join(tmpdir(), "quellmark-page-"));
+// Builds one page with the page's own Vite into `outDir` (a fresh folder by default) and returns it.
+export function buildPage(root, configFile, outDir = mkdtempSync(join(tmpdir(), "quellmark-page-"))) {
   execFileSync(process.execPath, [VITE, "build", root, "--config", configFile, "--outDir", outDir, "--emptyOutDir", "--logLevel", "warn"], {
     cwd: WEB,
     stdio: ["ignore", "ignore", "inherit"],
@@ -29,7 +30,7 @@ export function buildPage(root, configFile) {
 }
 
 export const buildRealPage = () => buildPage(WEB, join(WEB, "vite.config.ts"));
-export const buildPlaceholderPage = () => buildPage(PLACEHOLDER, join(PLACEHOLDER, "vite.config.mjs"));
+export const buildPlaceholderPage = (outDir) => buildPage(PLACEHOLDER, join(PLACEHOLDER, "vite.config.mjs"), outDir);
 
 const brotliSize = (bytes) => brotli(bytes).length;
 
@@ -93,12 +94,11 @@ export async function chromiumPaintRunner() {
   };
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-// Median figures over `runs` openings of each page, after one unrecorded opening of each (file cache),
-// taken in turns with the order rotating every round so that all see the same machine state.
-export async function measureFirstPaint(pages, runner, runs = 7) {
-  const opened = await Promise.all(pages.map((dist) => runner.open(dist)));
+// Every run's figures of each page, after one unrecorded opening of each (file cache), taken in
+// turns with the order rotating every round so that all see the same machine state.
+export async function measureFirstPaint(pages, runner, runs = 5) {
+  const opened = [];
+  for (const page of pages) opened.push(await runner.open(page));
   const launches = pages.map(() => []);
   try {
     for (const page of opened) await runner.run(page);
@@ -111,19 +111,19 @@ export async function measureFirstPaint(pages, runner, runs = 7) {
   } finally {
     await Promise.all(opened.map((page) => page.close()));
   }
-  return launches.map((figures) => Object.fromEntries(Object.keys(runner.figures).map((key) => [key, median(figures.map((f) => f[key]))])));
+  return launches.map((figures) => Object.fromEntries(Object.keys(runner.figures).map((key) => [key, figures.map((f) => f[key])])));
 }
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const ratio = (a, b) => (b ? `${(a / b).toFixed(2)}x` : "n/a");
 
-// Prints each figure of the real page against the placeholder's; the target applies to the first.
-function reportFirstPaint(runner, runs, [real, placeholder]) {
-  console.log(`first paint in ${runner.name}, medians of ${runs} openings each`);
-  for (const [index, [key, label]] of Object.entries(runner.figures).entries()) {
-    const verdict = index === 0 ? `   target ≤ 1.5x: ${real[key] <= 1.5 * placeholder[key] ? "met" : "NOT met"}` : "";
-    console.log(`  ${label.padEnd(48)} real ${real[key].toFixed(0).padStart(5)} ms vs placeholder ${placeholder[key].toFixed(0).padStart(5)} ms (${ratio(real[key], placeholder[key])})${verdict}`);
-  }
+// Prints each figure of the real page against the placeholder's (the floor), min / median / max
+// over the runs; the target applies to the first figure.
+function reportFirstPaint(runner, runs, [real, placeholder], floorName) {
+  console.log(`\nfirst paint in ${runner.name}, ${runs} interleaved runs; floor: ${floorName}`);
+  printPairHeading("ms", "placeholder", "real page");
+  for (const [index, [key, label]] of Object.entries(runner.figures).entries())
+    printPair(label, placeholder[key], real[key], index === 0 ? { target: 1.5 } : {});
 }
 
 const option = (name) => {
@@ -132,8 +132,9 @@ const option = (name) => {
 };
 
 async function main() {
-  const runs = Number(option("--runs") ?? 7);
+  const runs = Math.max(3, Number(option("--runs") ?? 5));
   const windowBuild = option("--window");
+  const placeholderWindowBuild = option("--placeholder-window");
   const real = buildRealPage();
   const placeholder = buildPlaceholderPage();
   try {
@@ -150,17 +151,29 @@ async function main() {
           `   brotli ${kib(r.brotli).padStart(9)} vs ${kib(p.brotli).padStart(9)} (${ratio(r.brotli, p.brotli)})`,
       );
     }
-    const makers = [chromiumPaintRunner];
-    if (windowBuild) makers.unshift(() => windowPaintRunner(resolve(windowBuild)));
-    for (const makeRunner of makers) {
-      const runner = await makeRunner();
+    const sessions = [
+      {
+        make: chromiumPaintRunner,
+        pages: [real, placeholder],
+        floor: "the placeholder page built in this run, served the same way",
+      },
+    ];
+    if (windowBuild && placeholderWindowBuild)
+      sessions.unshift({
+        make: () => windowPaintRunner(resolve(windowBuild)),
+        pages: [resolve(windowBuild), resolve(placeholderWindowBuild)],
+        floor: `the same program built with the placeholder page embedded (${resolve(placeholderWindowBuild)})`,
+      });
+    for (const session of sessions) {
+      const runner = await session.make();
       try {
-        reportFirstPaint(runner, runs, await measureFirstPaint([real, placeholder], runner, runs));
+        reportFirstPaint(runner, runs, await measureFirstPaint(session.pages, runner, runs), session.floor);
       } finally {
         await runner.close();
       }
     }
-    if (!windowBuild) console.log("first paint in the desktop window: not measured (pass --window BUILD-DIR)");
+    if (!windowBuild || !placeholderWindowBuild)
+      console.log("first paint in the desktop window: not measured (run bench/run-page-bench.sh, or pass --window BUILD-DIR --placeholder-window BUILD-DIR)");
   } finally {
     rmSync(real, { recursive: true, force: true });
     rmSync(placeholder, { recursive: true, force: true });

@@ -1,57 +1,58 @@
-// Paint runner for the desktop window: the bare WebKitGTK window with the program's web view
-// settings (bench/shell/webkit_floor) shows a page build from memory, Brotli-compressed as the
-// program embeds its page, on a private Xvfb; paint_probe times each launch from X events alone.
-// The full screen counts as painted at the window's last change before it holds still for
-// QUIET_MS: the real page first paints only its background, and its screen a frame or more later.
+// Paint runner for the desktop window: the program itself, in its own window on a private Xvfb,
+// once as built (the real page embedded) and once from a second build of the same program that
+// embeds the placeholder page. Each launch is timed from navigation, the moment the page's first
+// request (its entry document) reaches the page scheme's handler, marked by navigation_mark
+// preloaded into the program (bench/page/navigation_mark.cpp), to the screen holding still;
+// paint_probe watches the window through X events alone. The full screen counts as painted at the
+// window's last change before it holds still for QUIET_MS: the real page first paints only its
+// background, and its screen a frame or more later.
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { promisify } from "node:util";
 import { startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
-import { brotli } from "./brotli.mjs";
 
 const execute = promisify(execFile);
 const QUIET_MS = 1500;
 
-// Writes each file of a page build, Brotli-compressed, under its own name in a fresh folder.
-export function packPage(dist) {
-  const packed = mkdtempSync(join(tmpdir(), "quellmark-packed-"));
-  for (const name of readdirSync(dist, { recursive: true })) {
-    if (!statSync(join(dist, name)).isFile()) continue;
-    mkdirSync(dirname(join(packed, name)), { recursive: true });
-    writeFileSync(join(packed, name), brotli(readFileSync(join(dist, name))));
-  }
-  return packed;
-}
-
+// `build` holds the program with the real page, paint_probe and navigation_mark; a page to open
+// is a program build folder.
 export async function windowPaintRunner(build) {
-  const floor = join(build, "bench/webkit_floor");
   const probe = join(build, "bench/paint_probe");
-  if (!existsSync(floor) || !existsSync(probe)) throw new Error(`${build} lacks bench/webkit_floor or bench/paint_probe: build it first`);
+  const mark = join(build, "bench/libnavigation_mark.so");
+  if (!existsSync(probe) || !existsSync(mark)) throw new Error(`${build} lacks bench/paint_probe or bench/libnavigation_mark.so: build them first`);
   const xvfb = await startXvfb();
-  const home = storageHome();
-  const env = { ...process.env, ...home.env, DISPLAY: xvfb.display };
-  const open = (dist) => {
-    const packed = packPage(dist);
-    return { packed, close: () => rmSync(packed, { recursive: true, force: true }) };
+  const marks = mkdtempSync(join(tmpdir(), "quellmark-navigation-"));
+  const open = (programBuild) => {
+    const program = join(programBuild, "quellmark");
+    if (!existsSync(program)) throw new Error(`${program} is missing: build it first`);
+    const home = storageHome();
+    return { program, home, close: () => home.remove() };
   };
-  const run = async ({ packed }) => {
-    const { stdout } = await execute(probe, ["--until-still", String(QUIET_MS), "0", floor, "--page-dir", packed], { env });
+  const run = async ({ program, home }) => {
+    const markFile = join(marks, "mark");
+    rmSync(markFile, { force: true });
+    const env = { ...process.env, ...home.env, DISPLAY: xvfb.display };
+    // Preloaded into the program alone, through env(1): paint_probe would lose it at its own start.
+    const command = ["/usr/bin/env", `LD_PRELOAD=${mark}`, `QUELLMARK_NAVIGATION_MARK=${markFile}`, program];
+    const { stdout } = await execute(probe, ["--until-still", String(QUIET_MS), "--mark", markFile, "0", ...command], { env });
     const launch = JSON.parse(stdout);
-    return { screen: launch.still_ms, pixel: launch.paint_ms };
+    if (launch.mark_ms < 0) throw new Error(`${program}: no request reached the page scheme's handler`);
+    return { still: launch.still_ms - launch.mark_ms, pixel: launch.paint_ms - launch.mark_ms, navigation: launch.mark_ms };
   };
   return {
-    name: `the desktop window (bare WebKitGTK window, program's settings, Xvfb ${xvfb.display})`,
+    name: `the program's own window (Xvfb ${xvfb.display})`,
     figures: {
-      screen: `exec → full screen painted (then still ${QUIET_MS} ms)`,
-      pixel: "exec → first painted pixel",
+      still: `navigation → screen still (then still ${QUIET_MS} ms)`,
+      pixel: "navigation → first painted pixel",
+      navigation: "exec → navigation (shared start-up)",
     },
     open,
     run,
     close: async () => {
       await xvfb.stop();
-      home.remove();
+      rmSync(marks, { recursive: true, force: true });
     },
   };
 }

@@ -5,8 +5,12 @@
 // tree a settle time after that paint. The program is then closed as a window manager would.
 // With `--until-still QUIET-MS` it also reports when the page in the window last changed before
 // staying unchanged for QUIET-MS: the moment the screen was complete, for pages whose first paint
-// is only their background. The pixel format is the 24-bit TrueColor of Xvfb's default screen.
-//   paint_probe [--until-still QUIET-MS] SETTLE-MS PROGRAM [ARGS...]
+// is only their background. With `--mark FILE` it also reports when the program wrote the
+// monotonic-clock nanoseconds in FILE (bench/page/navigation_mark.cpp writes the navigation's
+// moment there), as `mark_ms` from exec, so that figures can be taken from that moment. The
+// pixel format is the 24-bit TrueColor of Xvfb's default screen. Memory is the tree's PSS, RSS
+// and USS (Private_Clean + Private_Dirty: what each process alone holds).
+//   paint_probe [--until-still QUIET-MS] [--mark FILE] SETTLE-MS PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -171,13 +175,20 @@ long kilobytes(pid_t pid, const std::string& field) {
 
 int main(int argc, char** argv) {
     int quiet_ms = 0;
-    if (argc > 2 && std::string_view(argv[1]) == "--until-still") {
-        quiet_ms = std::atoi(argv[2]);
+    const char* mark_file = nullptr;
+    for (;;) {
+        if (argc > 2 && std::string_view(argv[1]) == "--until-still") {
+            quiet_ms = std::atoi(argv[2]);
+        } else if (argc > 2 && std::string_view(argv[1]) == "--mark") {
+            mark_file = argv[2];
+        } else {
+            break;
+        }
         argc -= 2;
         argv += 2;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: paint_probe [--until-still QUIET-MS] SETTLE-MS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: paint_probe [--until-still QUIET-MS] [--mark FILE] SETTLE-MS PROGRAM [ARGS...]\n");
         return 2;
     }
     const int settle_ms = std::atoi(argv[1]);
@@ -240,10 +251,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < tree.size(); ++i)
         for (const auto& [pid, parent] : parent_of)
             if (parent == tree[i]) tree.push_back(pid);
-    long pss = 0, rss = 0;
+    long pss = 0, rss = 0, uss = 0;
     for (const pid_t pid : tree) {
         pss += kilobytes(pid, "Pss");
         rss += kilobytes(pid, "Rss");
+        uss += kilobytes(pid, "Private_Clean") + kilobytes(pid, "Private_Dirty");
+    }
+    // The mark is read before the program goes; a missing or empty file reports -1.
+    double mark_ms = -1;
+    if (mark_file != nullptr) {
+        long long nanoseconds = 0;
+        if (std::ifstream(mark_file) >> nanoseconds && nanoseconds > 0) {
+            const auto marked = clock_type::time_point(std::chrono::nanoseconds(nanoseconds));
+            mark_ms = ms_between(started, marked);
+        }
     }
 
     quellmark::testing::send_close_request(display, window);
@@ -255,8 +276,9 @@ int main(int argc, char** argv) {
             waitpid(child, nullptr, 0);
         }
     }
-    std::printf("{\"map_ms\":%.1f,\"paint_ms\":%.1f,\"pss_kb\":%ld,\"rss_kb\":%ld,\"processes\":%zu", mapped_ms,
-                ms_between(started, *painted_at), pss, rss, tree.size());
+    std::printf("{\"map_ms\":%.1f,\"paint_ms\":%.1f,\"pss_kb\":%ld,\"rss_kb\":%ld,\"uss_kb\":%ld,\"processes\":%zu", mapped_ms,
+                ms_between(started, *painted_at), pss, rss, uss, tree.size());
+    if (mark_file != nullptr) std::printf(",\"mark_ms\":%.1f", mark_ms);
     if (quiet_ms > 0) std::printf(",\"still_ms\":%.1f,\"changes\":%d", ms_between(started, still.changed_at), still.changes);
     std::printf("}\n");
 }

@@ -1,29 +1,27 @@
 // Window shell benchmark, run by run-shell-bench.sh: the program against the bare WebKitGTK floor
-// (same web view settings) on a private Xvfb, all figures from this one run.
-//   start-up: exec → first painted frame, and the summed PSS of the process tree 1 s after it,
-//             from paint_probe (X events, no hook in either program), medians of ROUNDS launches;
+// (same web view settings) on a private Xvfb, all figures from this one run, each printed as
+// min / median / max over the runs, floor and program in turns.
+//   start-up: exec → first painted frame, and the process tree's memory 1 s after it, from
+//             paint_probe (X events, no hook in either program): PSS, which moves with what other
+//             processes share (a busy machine reads lower), and USS (Private_Clean +
+//             Private_Dirty of every process), what the tree alone holds;
 //   bridge:   1000 sequential calls and 50 batches of 100 in flight, timed inside the page through
 //             WebKitWebDriver: the page's `invoke` of `get_desktop_status` against the floor's
 //             echo handler (the bare WebKit message round trip).
-//   node bench/shell/shell_bench.mjs BUILD-DIR [ROUNDS]
+//   node bench/shell/shell_bench.mjs BUILD-DIR [RUNS]
 import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { IMPORT_CORE, WebDriver, startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
+import { printPair, printPairHeading } from "../spread.mjs";
 
 const run = promisify(execFile);
 const build = process.argv[2] ?? "build";
-const rounds = Number(process.argv[3] ?? 7);
+const rounds = Math.max(3, Number(process.argv[3] ?? 5));
 const program = join(build, "quellmark");
 const floor = join(build, "bench/webkit_floor");
 const probe = join(build, "bench/paint_probe");
 const SETTLE_MS = 1000;
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 const xvfb = await startXvfb();
 const home = storageHome();
@@ -68,7 +66,7 @@ try {
   };
   const bridge = { floor: [], program: [] };
   for (let round = 0; round < 3; ++round) {
-    for (const name of ["floor", "program"]) {
+    for (const name of round % 2 ? ["program", "floor"] : ["floor", "program"]) {
       const session = await WebDriver.launch(xvfb.display, home.env, name === "floor" ? floor : program, ["--automation"]);
       try {
         if (name === "program")
@@ -80,31 +78,25 @@ try {
     }
   }
 
-  const figure = (name, key) => median(launches[name].map((entry) => entry[key]));
-  const line = (label, values, unit, digits = 0) =>
-    console.log(`${label.padEnd(34)}${values.map((v) => `${v.toFixed(digits)} ${unit}`.padStart(16)).join("")}`);
-  console.log(`Window shell, medians of ${rounds} launches each on ${xvfb.display}; PSS ${SETTLE_MS} ms after the first paint`);
-  console.log(`${"".padEnd(34)}${Object.keys(subjects).map((n) => n.padStart(16)).join("")}`);
-  line("exec → window mapped", Object.keys(subjects).map((n) => figure(n, "map_ms")), "ms");
-  line("exec → first paint", Object.keys(subjects).map((n) => figure(n, "paint_ms")), "ms");
-  line("PSS, whole process tree", Object.keys(subjects).map((n) => figure(n, "pss_kb") / 1024), "MB", 1);
-  line("RSS, whole process tree", Object.keys(subjects).map((n) => figure(n, "rss_kb") / 1024), "MB", 1);
-  const sequential = (name) => median(bridge[name].map((r) => r.sequentialMs));
-  const batch = (name) => median(bridge[name].map((r) => r.batchMs));
-  console.log(`${"".padEnd(34)}${["floor", "", "program"].map((n) => n.padStart(16)).join("")}`);
-  console.log(`${"round trip, 1000 sequential".padEnd(34)}${`${sequential("floor").toFixed(3)} ms`.padStart(16)}${"".padStart(16)}${`${sequential("program").toFixed(3)} ms`.padStart(16)}`);
-  console.log(`${"round trip, 100 in flight".padEnd(34)}${`${batch("floor").toFixed(2)} ms`.padStart(16)}${"".padStart(16)}${`${batch("program").toFixed(2)} ms`.padStart(16)}`);
-
-  const ratio = (label, value, target) =>
-    console.log(`${label.padEnd(48)}${value.toFixed(2).padStart(6)}×   target ≤ ${target}×  ${value <= target ? "met" : "NOT met"}`);
-  console.log("Ratios, program against the floor (empty page):");
-  ratio("  start-up to first paint", figure("program", "paint_ms") / figure("floor", "paint_ms"), 1.2);
-  ratio("  PSS of the process tree", figure("program", "pss_kb") / figure("floor", "pss_kb"), 1.1);
-  ratio("  round trip, sequential", sequential("program") / sequential("floor"), 2);
-  ratio("  round trip, 100 in flight", batch("program") / batch("floor"), 2);
-  console.log("The shell's own share, program against the floor showing the same page:");
-  ratio("  start-up to first paint", figure("program", "paint_ms") / figure("floor + page", "paint_ms"), 1.2);
-  ratio("  PSS of the process tree", figure("program", "pss_kb") / figure("floor + page", "pss_kb"), 1.1);
+  const figures = (name, key, scale = 1) => launches[name].map((entry) => entry[key] / scale);
+  console.log(`Window shell, ${rounds} interleaved launches of each on ${xvfb.display}; memory ${SETTLE_MS} ms after the first paint`);
+  for (const [floorName, floorLabel] of [
+    ["floor", "the bare WebKitGTK window, empty page"],
+    ["floor + page", "the bare WebKitGTK window showing the program's page (the shell's own share)"],
+  ]) {
+    console.log(`\nprogram against ${floorLabel}`);
+    printPairHeading("", floorName, "program");
+    printPair("exec → window mapped (ms)", figures(floorName, "map_ms"), figures("program", "map_ms"));
+    printPair("exec → first paint (ms)", figures(floorName, "paint_ms"), figures("program", "paint_ms"), { target: 1.2 });
+    printPair("PSS, whole process tree (MB)", figures(floorName, "pss_kb", 1024), figures("program", "pss_kb", 1024), { digits: 1, target: 1.1 });
+    printPair("USS, whole process tree (MB)", figures(floorName, "uss_kb", 1024), figures("program", "uss_kb", 1024), { digits: 1 });
+    printPair("RSS, whole process tree (MB)", figures(floorName, "rss_kb", 1024), figures("program", "rss_kb", 1024), { digits: 1 });
+  }
+  console.log(`\nbridge round trip, ${bridge.floor.length} interleaved sessions each: the page's invoke against the floor's echo handler`);
+  printPairHeading("ms", "floor", "program");
+  const trips = (name, key) => bridge[name].map((r) => r[key]);
+  printPair("1000 sequential, per call", trips("floor", "sequentialMs"), trips("program", "sequentialMs"), { digits: 3, target: 2 });
+  printPair("100 in flight, per batch", trips("floor", "batchMs"), trips("program", "batchMs"), { digits: 2, target: 2 });
 } finally {
   await xvfb.stop();
   home.remove();

@@ -1,25 +1,18 @@
 // The window's floor: a bare WebKitGTK window showing an empty page from memory, with the same
 // web view settings as the program's window. With `--page` it shows the program's embedded page
 // instead, served the same way but without bridge, storage or runtime: what the page itself
-// costs. `--page-dir DIR` shows another page build the same way: DIR holds the build's files,
-// each already Brotli-compressed under its own name, read into a table like the embedded one.
-// With `--automation` a WebKitWebDriver session can drive it, and its message handler `floor`
-// echoes each posted text straight back: the bare WebKit message round trip.
-//   webkit_floor [--page | --page-dir DIR] [--automation]
+// costs. With `--automation` a WebKitWebDriver session can drive it, and its message handler
+// `floor` echoes each posted text straight back: the bare WebKit message round trip.
+//   webkit_floor [--page] [--automation]
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/page_assets.hpp"
+#include "app/page_assets.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 #include "platform/linux/wkg_settings.hpp"
 
@@ -49,44 +42,15 @@ bool has_flag(int argc, char** argv, const char* flag) {
     return false;
 }
 
-const char* option_value(int argc, char** argv, const char* option) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], option) == 0) return argv[i + 1];
-    return nullptr;
-}
-
-// A page build's compressed files, held for the whole run as the embedded table's bytes are.
-struct page_folder {
-    std::vector<std::pair<std::string, std::string>> files;  // "/path", compressed bytes
-    std::vector<quellmark::page_asset> entries;
-};
-
-// Reads every file under `dir`; nothing is compressed here, so start-up costs what the program's does.
-const page_folder& read_page_folder(const std::filesystem::path& dir) {
-    static page_folder folder;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::string path = "/";
-        path += std::filesystem::relative(entry.path(), dir).generic_string();
-        std::ifstream in(entry.path(), std::ios::binary);
-        folder.files.emplace_back(std::move(path), std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    for (const auto& [path, bytes] : folder.files)
-        folder.entries.push_back({path, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}});
-    return folder;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool automation = has_flag(argc, argv, "--automation");
-    const char* page_dir = option_value(argc, argv, "--page-dir");
-    const bool page = page_dir || has_flag(argc, argv, "--page");
+    const bool page = has_flag(argc, argv, "--page");
     if (!gtk_init_check(nullptr, nullptr)) return 101;
     WebKitWebContext* context = webkit_web_context_new();
     quellmark::wkg::tune_web_context(context);
-    static const quellmark::page_asset_table assets =
-        page_dir ? quellmark::page_asset_table{read_page_folder(page_dir).entries} : quellmark::embedded_page_assets();
+    static const quellmark::page_asset_table assets = quellmark::embedded_page_assets();
     if (page) quellmark::wkg::serve_page_assets(context, assets);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "floor", nullptr);

@@ -2,15 +2,15 @@
 // that coach requests carry.
 #include <chrono>
 
+#include "capture/capture_commands.hpp"
 #include "capture/capture_replies.hpp"
 #include "capture/captured_at.hpp"
 #include "capture/crop.hpp"
 #include "capture/minimap_region.hpp"
 #include "capture/png_encode.hpp"
 #include "capture/screen.hpp"
+#include "lib/arguments.hpp"
 #include "lib/base64.hpp"
-#include "lib/commands.hpp"
-#include "lib/dispatcher.hpp"
 
 namespace quellmark {
 namespace {

@@ -1,10 +1,9 @@
 #include "capture/minimap_region.hpp"
 
 #include <array>
-#include <cmath>
 
-#include "lib/commands.hpp"
-#include "lib/dispatcher.hpp"
+#include "capture/capture_commands.hpp"
+#include "lib/arguments.hpp"
 
 namespace quellmark {
 namespace {
@@ -114,7 +113,8 @@ std::string serialize_minimap_region(const minimap_region& region) {
     text += ",\"height\":" + std::to_string(region.height);
     text += ",\"monitorIndex\":" + std::to_string(region.monitor_index);
     text += ",\"scaleFactor\":";
-    text += region.scale_factor && std::isfinite(*region.scale_factor) ? format_float_with_point(*region.scale_factor) : "null";
+    // The JSON writer's own text of a double: null for NaN and the infinities.
+    text += region.scale_factor ? json(*region.scale_factor).dump() : "null";
     text += '}';
     return text;
 }

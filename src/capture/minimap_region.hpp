@@ -35,8 +35,9 @@ result<minimap_region> deserialize_minimap_region(const json& value);
 // The `region` argument of a `capture_minimap` call, or the shell's argument error.
 result<minimap_region> read_region_argument(const json& args);
 
-// {"x":…,"y":…,"width":…,"height":…,"monitorIndex":…,"scaleFactor":…}; `scaleFactor` in its
-// shortest round-trip form (1 as 1.0), null when absent or not finite.
+// {"x":…,"y":…,"width":…,"height":…,"monitorIndex":…,"scaleFactor":…}; `scaleFactor` as the JSON
+// writer writes a double, in its shortest round-trip form (1 as 1.0, 1e-7 as 1e-07), null when
+// absent or not finite.
 std::string serialize_minimap_region(const minimap_region& region);
 
 // Nothing when the region may be captured, else one of the two texts above.

@@ -6,6 +6,7 @@
 #include "lib/reason_phrases.hpp"
 #include "lib/http_client.hpp"
 #include "lib/json.hpp"
+#include "lib/sorted_json_text.hpp"
 #include "lib/text.hpp"
 
 namespace quellmark {
@@ -51,11 +52,14 @@ result<http_headers> coach_request_headers(const std::optional<std::string>& dem
 }
 
 command_result coach_reply(long status, std::string_view body) {
-    // Parsed before the status is looked at: an error page that is not JSON is reported as such.
-    const auto value = parse_json_document(body);
-    if (!value) return fail(std::string(coach_reply_invalid_json).append(body_decoding_error));
-    if (status >= 200 && status <= 299) return write_json(*value);
-    return fail(std::to_string(status) + " " + error_status_message(*value, status));
+    // Read before the status is looked at, and as strictly as the League documents: an error page
+    // that is not JSON, or a reply with anything but white space after its value, is reported as such.
+    auto reply = sorted_json_text(body);
+    if (!reply) return fail(std::string(coach_reply_invalid_json).append(body_decoding_error));
+    if (status >= 200 && status <= 299) return std::move(*reply);
+    // The text is strict JSON by now; only its members are wanted.
+    const json value = json::parse(*reply, nullptr, /*allow_exceptions=*/false);
+    return fail(std::to_string(status) + " " + error_status_message(value, status));
 }
 
 }  // namespace quellmark

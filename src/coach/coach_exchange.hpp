@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command.hpp"
+#include "lib/command_call.hpp"
 #include "lib/http_client.hpp"
 #include "lib/result.hpp"
 
@@ -36,10 +36,11 @@ result<std::string> coach_request_address(std::string_view engine_url);
 // something is left of it. Fails when the token holds a control byte other than tab.
 result<http_headers> coach_request_headers(const std::optional<std::string>& demo_token);
 
-// The reply for the page: the body's JSON value, written with sorted keys, for a 2xx status;
-// otherwise "{status} {message}" with the reply's string `message`, else its string `error`, else
-// the status's standard reason phrase, else "coach engine error". A body that is not JSON fails
-// with "coach engine returned invalid JSON: error decoding response body" whatever the status.
+// The reply for the page: the body as the reader of outside JSON gives it (sorted_json_text), for a
+// 2xx status; otherwise "{status} {message}" with the reply's string `message`, else its string
+// `error`, else the status's standard reason phrase, else "coach engine error". A body that reader
+// refuses fails with "coach engine returned invalid JSON: error decoding response body" whatever
+// the status.
 command_result coach_reply(long status, std::string_view body);
 
 }  // namespace quellmark

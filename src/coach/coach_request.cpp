@@ -1,7 +1,7 @@
 // Reading the coach request argument in its object and array forms.
 #include "coach/coach_request.hpp"
 
-#include "lib/dispatcher.hpp"
+#include "lib/arguments.hpp"
 
 namespace quellmark {
 namespace {

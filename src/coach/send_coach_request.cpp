@@ -1,8 +1,8 @@
 // The send_coach_request command: posts the page's payload to the Coach Engine and answers with
 // the engine's JSON reply or one error text. It never retries; the page has its own fallback.
+#include "coach/coach_commands.hpp"
 #include "coach/coach_exchange.hpp"
 #include "coach/coach_request.hpp"
-#include "lib/commands.hpp"
 #include "lib/error_chain.hpp"
 #include "lib/http_client.hpp"
 

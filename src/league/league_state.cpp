@@ -5,7 +5,7 @@
 
 #include "league/champ_select_snapshot.hpp"
 #include "league/fetch_json_document.hpp"
-#include "lib/commands.hpp"
+#include "league/league_commands.hpp"
 #include "lib/http_client.hpp"
 #include "lib/text.hpp"
 

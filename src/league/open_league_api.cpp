@@ -1,6 +1,6 @@
 // Opens the game's Live Client Data address in the player's browser, outside the window.
+#include "league/league_commands.hpp"
 #include "league/league_state.hpp"
-#include "lib/commands.hpp"
 #include "lib/text.hpp"
 
 namespace quellmark {

@@ -57,8 +57,10 @@ struct transfer {
     std::string request_body;
     std::string response_body;
     char error_buffer[CURL_ERROR_SIZE] = {};
+    bool follows_redirects = false;
     bool head_received = false;
     bool saw_location = false;
+    bool redirected = false;  // the last complete head was a redirect that curl goes on to follow
     std::unique_ptr<completion_base> done;
 
     ~transfer() {
@@ -112,10 +114,13 @@ http_failure failure_of(transfer& t, CURLcode code) {
     const std::string for_url = " for url (" + shown_url(effective) + ")";
     if (t.head_received) {
         failure.error.description = body_decoding_error;
+    } else if (code == CURLE_TOO_MANY_REDIRECTS ||
+               (t.redirected && (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT))) {
+        // The target of a redirect that is refused or cannot be read; a target that is a usable
+        // address but does not answer is a failure to send, as it would be without the redirect.
+        failure.error.description = "error following redirect" + for_url;
     } else if (code == CURLE_URL_MALFORMAT) {
         failure.error.description = builder_error;
-    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
-        failure.error.description = "error following redirect" + for_url;
     } else {
         failure.error.description = "error sending request" + for_url;
     }
@@ -177,8 +182,12 @@ struct http_session : std::enable_shared_from_this<http_session> {
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        // The services that present self-signed certificates are reached at their own address
+        // only: a redirect is their answer, and a proxy from the environment is not asked.
+        t->follows_redirects = !accept_self_signed;
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->follows_redirects ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        if (accept_self_signed) curl_easy_setopt(e, CURLOPT_PROXY, "");
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
@@ -361,14 +370,15 @@ struct http_session : std::enable_shared_from_this<http_session> {
         if (line.starts_with("HTTP/")) {
             t->head_received = false;
             t->saw_location = false;
+            t->redirected = false;
         } else if (line.size() >= 9 && strncasecmp(line.data(), "location:", 9) == 0) {
             t->saw_location = true;
         } else if (line == "\r\n" || line == "\n") {
             long status = 0;
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
             const bool interim = status < 200;
-            const bool followed = status >= 300 && status < 400 && t->saw_location;
-            if (!interim && !followed) t->head_received = true;
+            t->redirected = t->follows_redirects && status >= 300 && status < 400 && t->saw_location;
+            if (!interim && !t->redirected) t->head_received = true;
         }
         return size * count;
     }

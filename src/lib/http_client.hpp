@@ -83,7 +83,10 @@ class http_client {
 };
 
 // Builds the client of one command call. `accept_self_signed` accepts any certificate (for the
-// League endpoints on the loopback address only); otherwise the peer is verified normally.
+// League endpoints on the loopback address only); since no server reached that way is verified,
+// that client reaches the address it is given and nothing else: it follows no redirect (a 3xx
+// is the answer) and asks no proxy named in the environment. Otherwise the peer is verified
+// normally, redirects are followed and the environment's proxy is used.
 // Opens no connection. Fails with "failed to create HTTP client: {}".
 result<http_client> build_http_client(std::uint64_t timeout_ms, bool accept_self_signed);
 

@@ -105,20 +105,6 @@ bool nests_deeper_than(std::string_view text, int limit) {
     return false;
 }
 
-std::optional<json> parse_json_text_at_any_depth(std::string_view text) {
-    // The parser takes a NUL byte for the end of the text, so "{}\0junk" would read as {}; JSON
-    // never holds one raw (inside a string it must be escaped).
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
-
-std::optional<json> parse_json_document(std::string_view text) {
-    if (nests_deeper_than(text, max_json_nesting)) return std::nullopt;
-    return parse_json_text_at_any_depth(text);
-}
-
 std::string format_float_with_point(double value) { return shortest_with_point(value); }
 std::string format_float32_with_point(float value) { return shortest_with_point(value); }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,23 +35,17 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 // A double in its shortest round-trip decimal form, positional (never an exponent), with
 // ".0" added to whole values: 1.5 -> "1.5", 320 -> "320.0", 1e21 -> "1000000000000000000000.0".
 std::string format_float_with_point(double value);
-
-// Deepest nesting of arrays and objects that `parse_json_document` takes. Writing a value walks
-// it recursively, so a far deeper one (a few megabytes of "[") would overflow a worker's stack.
-inline constexpr int max_json_nesting = 128;
-
-// The value of a whole JSON text (white space around it allowed); nothing when the text is not
-// one JSON value or nests deeper than `max_json_nesting`.
-std::optional<json> parse_json_document(std::string_view text);
-
-// The same without the nesting limit, for a reader that checks the depth itself.
-std::optional<json> parse_json_text_at_any_depth(std::string_view text);
-
-// True when arrays and objects nest deeper than `limit` outside of strings.
-bool nests_deeper_than(std::string_view text, int limit);
 // The same for a single-precision value: the shortest text that reads back as the same
 // float, so 1.1f is "1.1" and 1.0f is "1.0".
 std::string format_float32_with_point(float value);
+
+// Deepest nesting of arrays and objects that the reader of outside JSON (`sorted_json_text`) takes.
+// Writing a value walks it recursively, so a far deeper one (a few megabytes of "[") would
+// overflow a worker's stack.
+inline constexpr int max_json_nesting = 128;
+
+// True when arrays and objects nest deeper than `limit` outside of strings.
+bool nests_deeper_than(std::string_view text, int limit);
 
 // A JSON integer as the integer type T (i32, i64, u16, u32, u64). A number with a fraction
 // or an exponent and every other type are refused with "invalid type: {found}, expected u32";

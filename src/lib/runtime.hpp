@@ -1,26 +1,54 @@
 // The async runtime on which every command call runs as a task of its own.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
-#include <asio/thread_pool.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
 
 namespace quellmark {
 
-// A pool of worker threads, made at the first use of `executor`. Thread-safe.
+// The processors this process may run on (its CPU affinity); at least 1.
+unsigned allowed_processors();
+
+// Worker threads, each running its own event loop, made at the first use. A task stays on the
+// worker it was given to from start to end, waits included, so its HTTP exchanges are driven on
+// that same thread without hand-offs between threads. Thread-safe.
 class runtime {
   public:
-    // `workers` 0 means one per logical processor.
-    explicit runtime(unsigned workers = 0);
-    ~runtime();  // stops the workers and waits for them
+    using executor_type = asio::io_context::executor_type;
 
-    asio::thread_pool::executor_type executor();
+    // `workers` 0 means one per processor this process may run on.
+    explicit runtime(unsigned workers = 0);
+    ~runtime();  // stops the workers and waits for them; tasks still waiting are abandoned
+
+    // Starts `task` on the worker with the fewest tasks in progress and lets go of it.
+    void spawn(asio::awaitable<void> task);
+
+    // The executor of the worker with the fewest tasks in progress.
+    executor_type executor();
+
+    unsigned worker_count();
 
   private:
-    unsigned workers_;
+    struct worker {
+        asio::io_context loop{1};
+        asio::executor_work_guard<executor_type> busy = asio::make_work_guard(loop);
+        std::atomic<unsigned> tasks{0};
+        std::thread thread;
+    };
+
+    worker& least_busy();
+
+    unsigned wanted_;
     std::once_flag started_;
-    std::unique_ptr<asio::thread_pool> pool_;
+    std::vector<std::unique_ptr<worker>> workers_;
+    std::atomic<unsigned> next_{0};  // where the search for the least busy worker starts
 };
 
 }  // namespace quellmark

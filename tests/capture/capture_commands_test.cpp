@@ -228,8 +228,12 @@ TEST(capture_replies, scale_factors_are_written_in_their_shortest_form) {
     minimap_region region{-3, 4, 5, 6, 18446744073709551615ull, std::nullopt};
     EXPECT_EQ(serialize_minimap_region(region),
               R"({"x":-3,"y":4,"width":5,"height":6,"monitorIndex":18446744073709551615,"scaleFactor":null})");
+    // Written as the JSON writer writes every double: the shortest digits, an exponent for the far ends.
     const std::pair<double, const char*> doubles[] = {{1.0, "1.0"}, {1.25, "1.25"}, {1.1, "1.1"}, {2.0 / 3, "0.6666666666666666"},
-                                                      {std::nan(""), "null"}, {INFINITY, "null"}};
+                                                      {std::nan(""), "null"}, {INFINITY, "null"}, {-INFINITY, "null"},
+                                                      {1e-7, "1e-07"}, {1e308, "1e+308"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+                                                      {5e-324, "5e-324"}, {1e21, "1e+21"}, {1e14, "100000000000000.0"}, {1e15, "1e+15"},
+                                                      {-0.0, "-0.0"}, {0.001, "0.001"}, {-2.5, "-2.5"}};
     for (const auto& [value, text] : doubles) {
         region.scale_factor = value;
         EXPECT_TRUE(serialize_minimap_region(region).ends_with(std::string(",\"scaleFactor\":") + text + "}")) << text;
@@ -240,6 +244,14 @@ TEST(capture_replies, scale_factors_are_written_in_their_shortest_form) {
         EXPECT_TRUE(serialize_monitor_preview({"", 0, 1, 1, value}).ends_with(std::string(",\"scaleFactor\":") + text + "}"))
             << text;
     }
+}
+
+TEST(command_harness, hides_the_varying_values_of_a_full_screen_picture) {
+    // A 4K screen's PNG runs to megabytes of base64; comparing such a reply must not overflow
+    // the stack.
+    const std::string picture(12u << 20, 'A');
+    const std::string reply = R"({"capturedAt":"2024-01-01T00:00:00Z","imageBase64":")" + picture + R"(","width":3840})";
+    EXPECT_EQ(quellmark::testing::without_varying_values(reply), R"({"capturedAt":"…","imageBase64":"…","width":3840})");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "capture/command_harness.hpp"
 
 #include <memory>
-#include <string_view>
 
 #include <spng.h>
 
@@ -36,17 +35,17 @@ command_result command_harness::call(const std::string& name, json args) {
     return dispatch(host_, name, std::move(args), std::chrono::seconds(60));
 }
 
-// A plain scan, not std::regex: its matcher recurses once per character, and a picture's
-// base64 text of a few hundred kilobytes runs it off the stack.
 std::string without_varying_values(std::string reply) {
-    for (const std::string_view key : {"imageBase64", "capturedAt"}) {
-        const std::string opening = "\"" + std::string(key) + "\":\"";
-        for (auto at = reply.find(opening); at != std::string::npos; at = reply.find(opening, at)) {
-            const auto value = at + opening.size();
-            const auto end = reply.find('"', value);
+    // A plain search: a regular expression over a picture's megabytes of base64 recurses once
+    // per character and overflows the stack.
+    constexpr std::string_view hidden = "…";
+    for (const std::string_view key : {R"("imageBase64":")", R"("capturedAt":")"}) {
+        for (auto at = reply.find(key); at != std::string::npos; at = reply.find(key, at)) {
+            const auto start = at + key.size();
+            const auto end = reply.find('"', start);
             if (end == std::string::npos) break;
-            reply.replace(value, end - value, "…");
-            at = value;
+            reply.replace(start, end - start, hidden);
+            at = start + hidden.size();
         }
     }
     return reply;

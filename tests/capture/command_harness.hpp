@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "app/dispatcher.hpp"
 #include "capture/screen.hpp"
-#include "lib/dispatcher.hpp"
 
 namespace quellmark::testing {
 

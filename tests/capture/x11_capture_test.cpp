@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "capture/command_harness.hpp"
-#include "capture/x11_paint.hpp"
 #include "capture/xvfb_server.hpp"
 #include "platform/linux/x11_screen.hpp"
+#include "x11_paint.hpp"
 
 namespace quellmark {
 namespace {

@@ -10,17 +10,20 @@
 #include <future>
 #include <optional>
 
+#include "coach/coach_commands.hpp"
 #include "dispatch.hpp"
-#include "lib/commands.hpp"
 #include "loopback_server.hpp"
+#include "scoped_environment.hpp"
 
 namespace quellmark {
 namespace {
 
 using testing::always;
 using testing::dispatch;
+using testing::every_proxy_variable;
 using testing::loopback_server;
 using testing::received_request;
+using testing::scoped_environment;
 using testing::scripted_response;
 
 // A runtime and dispatcher whose coach requests give up after `timeout_ms`.
@@ -155,6 +158,21 @@ TEST(SendCoachRequest, TurnsEachKindOfReplyIntoAValueOrOneErrorText) {
         {200, "OK", "[true,{\"b\":\"\u00e9\",\"a\":\"\"}]", "[true,{\"a\":\"\",\"b\":\"\u00e9\"}]", ""},
         // Deeper than any reply the engine sends; writing it again would overflow the stack.
         {200, "OK", std::string(1'000'000, '[') + std::string(1'000'000, ']'), std::nullopt, invalid_json},
+        // Read as strictly as the League documents: one value and nothing after it but white space.
+        {200, "OK", std::string(R"({"answer":"x"})" "\0junk", 19), std::nullopt, invalid_json},
+        {200, "OK", std::string(R"({"answer":"x"})" "\0", 15), std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":"x"} junk)", std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":"x"}})", std::nullopt, invalid_json},
+        {200, "OK", "\xEF\xBB\xBF{\"answer\":\"x\"}", std::nullopt, invalid_json},
+        {401, "Unauthorized", "\xEF\xBB\xBF{\"message\":\"bad token\"}", std::nullopt, invalid_json},
+        {200, "OK", R"({"answer":1e400})", std::nullopt, invalid_json},
+        {200, "OK", "-1.5e309", std::nullopt, invalid_json},
+        {200, "OK", "{\"answer\":\"\xFF\"}", std::nullopt, invalid_json},
+        {200, "OK", std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']'),
+         std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']'), ""},
+        {200, "OK", "[" + std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']') + "]", std::nullopt, invalid_json},
+        {200, "OK", " {\"answer\":\"x\"}\r\n\t ", R"({"answer":"x"})", ""},
+        {200, "OK", "1e-400", "1e-400", ""},
     };
     coach_host coach;
     for (const auto& c : cases) {
@@ -258,6 +276,55 @@ TEST(SendCoachRequest, FollowsARedirectWithTheSameBodyAndToken) {
     EXPECT_EQ(moved.target, "/v2/coach/request");
     EXPECT_EQ(moved.body, R"({"question":"q"})");
     EXPECT_EQ(moved.header("x-quellmark-demo-token"), "tok");
+}
+
+// A redirect that cannot be taken fails as such; a target that does not answer fails as a request
+// that could not be sent, as it would without the redirect.
+TEST(SendCoachRequest, TellsARedirectThatCannotBeFollowedFromATargetThatDoesNotAnswer) {
+    std::optional<loopback_server> gone(std::in_place, always({}));
+    const std::string closed = gone->base_url() + "/coach/request";
+    gone.reset();
+    const std::string following = "error following redirect";
+    struct redirect_case {
+        std::string location;
+        std::string kind;
+        std::optional<std::string> shown;  // the address in the error; else the engine's own
+        std::string cause;
+    };
+    const redirect_case cases[] = {
+        {"file:///etc/passwd", following, "file:///etc/passwd", "Unsupported protocol"},
+        {"ftp://127.0.0.1:21/coach/request", following, "ftp://127.0.0.1:21/coach/request", "Unsupported protocol"},
+        {"gopher://127.0.0.1:70/coach", following, "gopher://127.0.0.1:70/coach", "Unsupported protocol"},
+        {"http://[::1/coach/request", following, std::nullopt, "URL using bad/illegal format or missing URL"},
+        {"http://exa mple.test/coach/request", following, std::nullopt, "URL using bad/illegal format or missing URL"},
+        {"/coach/request", following, std::nullopt, "Number of redirects hit maximum amount"},  // back to itself
+        {closed, "error sending request", closed, "Couldn't connect to server"},
+    };
+    coach_host coach;
+    for (const auto& c : cases) {
+        loopback_server engine(always({.status = 302, .reason = "Found", .headers = {{"Location", c.location}}}));
+        const std::string error = error_of(coach.send(request_to(engine.base_url(), "tok")));
+        const std::string shown = c.shown.value_or(engine.base_url() + "/coach/request");
+        EXPECT_TRUE(error.starts_with("coach request failed: " + c.kind + " for url (" + shown + "); caused by: " + c.cause + "; caused by: "))
+            << c.location << ": " << error;
+        EXPECT_GE(engine.requests().size(), 1u) << c.location;
+    }
+}
+
+// The engine may be reachable only through the player's proxy.
+TEST(SendCoachRequest, GoesThroughTheProxyNamedInTheEnvironment) {
+    loopback_server engine(always({.body = R"({"direct":true})"}));
+    loopback_server proxy(always({.body = R"({"through":"proxy"})"}));
+    const scoped_environment proxied(every_proxy_variable(proxy.base_url()));
+    coach_host coach;
+    const auto reply = coach.send(request_to(engine.base_url(), "tok", {{"question", "q"}}));
+    ASSERT_TRUE(reply) << error_of(reply);
+    EXPECT_EQ(*reply, R"({"through":"proxy"})");
+    const auto received = proxy.requests().at(0);
+    EXPECT_EQ(received.target, engine.base_url() + "/coach/request");
+    EXPECT_EQ(received.body, R"({"question":"q"})");
+    EXPECT_EQ(received.header("x-quellmark-demo-token"), "tok");
+    EXPECT_EQ(engine.connections(), 0);
 }
 
 // Only reachable for payloads built natively: the page's arguments are always valid UTF-8.

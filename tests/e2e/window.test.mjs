@@ -1,5 +1,6 @@
 // The real program under its own X server, driven by WebKitWebDriver: the embedded page on the
-// shell's origin, the command bridge as the page uses it, the window's settings and zoom keys.
+// shell's origin (GET and HEAD only), the command bridge as the page uses it, the window's
+// settings and zoom keys.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { execFile } from "node:child_process";
@@ -189,6 +190,48 @@ describe("the window shell, driven through WebKitWebDriver", () => {
       expected("/settings", "/index.html"),
       expected(`${css}?v=2#top`, css),
       expected("/index%2Ehtml", "/index.html"),
+    ]);
+  });
+
+  it("answers GET and HEAD on its origin, and every other method with 405 and no body", async () => {
+    const requests = [
+      ["GET", "/coach/request"],
+      ["HEAD", "/coach/request"],
+      ["HEAD", "/index.html"],
+      ...["POST", "PUT", "DELETE", "PATCH", "OPTIONS"].map((method) => [method, "/coach/request"]),
+      ["POST", "/index.html"],
+      ["POST", ""],
+    ];
+    const answers = await session.evaluate(`
+      const [requests] = args;
+      return Promise.all(requests.map(async ([method, path]) => {
+        const withBody = method !== "GET" && method !== "HEAD";
+        const response = await fetch("${PAGE_ORIGIN}" + path, {
+          method,
+          headers: { "content-type": "application/json" },
+          body: withBody ? JSON.stringify({ question: "anyone there?" }) : undefined,
+        });
+        const body = await response.text();
+        return {
+          request: method + " " + path,
+          status: response.status,
+          statusText: response.statusText,
+          type: response.headers.get("content-type"),
+          allow: response.headers.get("allow"),
+          bodyLength: body.length,
+        };
+      }));
+    `, requests);
+    const entryLength = readFileSync(join(DIST, "index.html"), "utf8").length;
+    const served = (request, bodyLength) => ({ request, status: 200, statusText: "OK", type: "text/html", allow: null, bodyLength });
+    const refused = (request) => ({ request, status: 405, statusText: "Method Not Allowed", type: null, allow: "GET, HEAD", bodyLength: 0 });
+    assert.deepEqual(answers, [
+      served("GET /coach/request", entryLength),
+      served("HEAD /coach/request", 0),
+      served("HEAD /index.html", 0),
+      ...["POST", "PUT", "DELETE", "PATCH", "OPTIONS"].map((method) => refused(`${method} /coach/request`)),
+      refused("POST /index.html"),
+      refused("POST "),
     ]);
   });
 

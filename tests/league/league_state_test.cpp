@@ -8,12 +8,16 @@
 namespace quellmark {
 namespace {
 
+using testing::always;
 using testing::dispatch;
+using testing::every_proxy_variable;
 using testing::league_client_script;
 using testing::league_client_stand_in;
 using testing::league_fixture;
 using testing::live_client_stand_in;
 using testing::lockfile_environment;
+using testing::loopback_server;
+using testing::scoped_environment;
 using testing::scripted_response;
 using testing::temporary_folder;
 
@@ -144,6 +148,10 @@ TEST_F(LeagueState, ABodyThatIsNotJsonEndsTheCallAtOnce) {
         {"malformed", document(R"({"activePlayer":)")},
         {"not UTF-8", document("{\"a\":\"\xFF\"}")},
         {"two values", document("{} {}")},
+        {"a NUL byte and more after the value", document(std::string("{\"gameTime\":1}\0junk", 19))},
+        {"a NUL byte after the value", document(std::string("{\"gameTime\":1}\0", 15))},
+        {"a byte-order mark first", document("\xEF\xBB\xBF{\"gameTime\":1}")},
+        {"a number past the range of a double", document("{\"gameTime\":1e400}")},
         {"cut off by the time limit", scripted_response{.body = league_fixture(ranked_game), .stall_after_head = true}},
         {"nested too deeply to write back", document(std::string(100000, '[') + std::string(100000, ']'))},
     };
@@ -195,6 +203,9 @@ TEST_F(LeagueState, AnySummaryFailureLeavesAnEmptyList) {
         {"server error", status(500, "Internal Server Error"), "[]"},
         {"malformed", document("[{"), "[]"},
         {"empty", document(""), "[]"},
+        {"a byte-order mark first", document("\xEF\xBB\xBF[]"), "[]"},
+        {"bytes after a NUL", document(std::string("[{\"id\":1}]\0]", 12)), "[]"},
+        {"a number past the range of a double", document("[1e999]"), "[]"},
         {"no answer within the time limit", scripted_response{.never_answer = true}, "[]"},
         {"an object is passed on", document(R"({"b":[],"a":null})"), R"({"a":null,"b":[]})"},
     };
@@ -222,6 +233,10 @@ TEST_F(LeagueState, ReportsBothRoadsInOneTextWhenNeitherAnswers) {
         {"wrong password", "guess", document("{}"), "League Client champ-select API returned HTTP 401 Unauthorized"},
         {"code without a phrase", password, status(599, "Whatever"), "League Client champ-select API returned HTTP 599 <unknown status code>"},
         {"malformed session", password, document("{"), "League Client champ-select API returned invalid JSON: error decoding response body"},
+        {"session with a byte-order mark", password, document("\xEF\xBB\xBF{}"),
+         "League Client champ-select API returned invalid JSON: error decoding response body"},
+        {"session with bytes after a NUL", password, document(std::string("{}\0{}", 5)),
+         "League Client champ-select API returned invalid JSON: error decoding response body"},
         {"session cut off", password, scripted_response{.body = league_fixture(champ_select), .stall_after_head = true},
          "League Client champ-select API returned invalid JSON: error decoding response body"},
     };
@@ -285,6 +300,69 @@ TEST_F(LeagueState, AnEmptyPasswordIsSentAsTheUserNameAlone) {
     const auto reply = call();
     ASSERT_TRUE(reply) << reply.error();
     EXPECT_EQ(client.requests().at(0).header("authorization"), "Basic cmlvdDo=");
+}
+
+// Both services run on this machine: a proxy named in the environment would receive the game's
+// requests and the League Client's password, and could answer in their stead.
+TEST_F(LeagueState, NeverAsksThroughAProxyNamedInTheEnvironment) {
+    loopback_server proxy(always(status(502, "Bad Gateway")));
+    const scoped_environment proxied(every_proxy_variable(proxy.base_url()));
+    struct road_case {
+        const char* name;
+        bool game_runs;
+        bool client_tls;
+    };
+    const road_case cases[] = {
+        {"the game answers", true, true},
+        {"the League Client answers over https", false, true},
+        {"the League Client answers over http", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<live_client_stand_in> live;
+        if (c.game_runs) live.emplace(document(league_fixture(ranked_game)), document(league_fixture(spectated_game)));
+        league_client_stand_in client({.password = password, .session = document(league_fixture(champ_select)), .summary = document(summary), .tls = c.client_tls});
+        write_lockfile(client.lockfile_text());
+        const auto reply = call();
+        ASSERT_TRUE(reply) << reply.error();
+        if (c.game_runs) {
+            expect_document(*reply, league_fixture(ranked_game));
+        } else {
+            EXPECT_EQ(json::parse(*reply)["championSummary"], json::parse(summary));
+            EXPECT_EQ(client.requests().size(), 2u);
+        }
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+}
+
+// A redirect from either service is an answer like any other outside 200 to 299: whatever
+// listens on the game's port must not send the call to another server, trusted unseen.
+TEST_F(LeagueState, FollowsNoRedirectFromEitherService) {
+    loopback_server elsewhere(always(document(league_fixture(ranked_game))), {.tls = true});
+    const auto moved = [&](const std::string& path) {
+        return scripted_response{.status = 302, .reason = "Found", .headers = {{"Location", elsewhere.base_url() + path}}};
+    };
+    {
+        SCOPED_TRACE("the game and the champ-select session");
+        live_client_stand_in live(moved("/liveclientdata/allgamedata"), moved("/liveclientdata/allgamedata"));
+        league_client_stand_in client({.password = password, .session = moved("/lol-champ-select/v1/session"), .summary = document(summary)});
+        write_lockfile(client.lockfile_text());
+        const auto reply = call();
+        ASSERT_FALSE(reply) << reply->substr(0, 80);
+        EXPECT_EQ(reply.error(), both_unavailable + numeric_address + ": HTTP 302 Found; " + host_name_address +
+                                     ": HTTP 302 Found. Champ-select details: League Client champ-select API returned HTTP 302 Found");
+        EXPECT_EQ(client.requests().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("the champion summary");
+        league_client_stand_in client({.password = password, .session = document(R"({"phase":"BAN_PICK"})"),
+                                       .summary = moved("/lol-game-data/assets/v1/champion-summary.json")});
+        write_lockfile(client.lockfile_text());
+        const auto reply = call();
+        ASSERT_TRUE(reply) << reply.error();
+        EXPECT_EQ(json::parse(*reply)["championSummary"], json::array());
+    }
+    EXPECT_EQ(elsewhere.connections(), 0);
 }
 
 }  // namespace

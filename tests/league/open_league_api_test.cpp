@@ -12,13 +12,14 @@
 #include <thread>
 
 #include "dispatch.hpp"
-#include "platform/browser.hpp"
+#include "league/system_browser.hpp"
 #include "league_stand_ins.hpp"
 
 namespace quellmark {
 namespace {
 
 using testing::dispatch;
+using testing::scoped_environment;
 using testing::temporary_folder;
 
 // Stands in for the desktop's opener: records its arguments, its blocked and ignored signals
@@ -44,25 +45,11 @@ std::string read_text(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Sets a variable for one test and puts the old value back.
-struct variable_for_test {
-    variable_for_test(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~variable_for_test() {
-        if (saved) ::setenv(name, saved->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    const char* name;
-    std::optional<std::string> saved;
-};
-
 // The recording opener as the only xdg-open on PATH, for the life of the object.
 struct recording_opener_on_path {
     recording_opener_on_path()
-        : path("PATH", (folder.path() / "bin").string() + ":/usr/bin:/bin"),
-          records("QUELLMARK_OPENER_RECORDS", (folder.path() / "records").string()) {
+        : variables({{"PATH", (folder.path() / "bin").string() + ":/usr/bin:/bin"},
+                     {"QUELLMARK_OPENER_RECORDS", (folder.path() / "records").string()}}) {
         const auto opener = folder.write("bin/xdg-open", recording_opener);
         std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
         std::filesystem::create_directories(folder.path() / "records");
@@ -82,8 +69,7 @@ struct recording_opener_on_path {
     }
 
     temporary_folder folder;
-    variable_for_test path;
-    variable_for_test records;
+    scoped_environment variables;
 };
 
 // A signal set of the opener's record ("SigBlk", "SigIgn") as its bits.
@@ -162,7 +148,7 @@ TEST(OpenLeagueApi, FailsWithTheReasonWhenTheOpenerCannotStart) {
     command_host host{workers, platform_services()};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const variable_for_test path("PATH", c.path);
+        const scoped_environment path({{"PATH", c.path}});
         const auto reply = dispatch(host, "open_league_api");
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error(), c.expected);

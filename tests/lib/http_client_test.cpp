@@ -10,12 +10,15 @@
 #include "lib/error_chain.hpp"
 #include "lib/runtime.hpp"
 #include "loopback_server.hpp"
+#include "scoped_environment.hpp"
 
 namespace quellmark {
 namespace {
 
 using testing::always;
+using testing::every_proxy_variable;
 using testing::loopback_server;
+using testing::scoped_environment;
 using testing::scripted_response;
 using outcome = result<http_response, http_failure>;
 
@@ -154,6 +157,29 @@ TEST(HttpClient, AStalledRequestDoesNotHoldUpOthersEvenWithOneWorker) {
     EXPECT_FALSE(slow.get());
 }
 
+// A request is driven on the worker of the call that makes it: the call resumes on the thread that
+// started the send, so an exchange costs no hand-offs between threads.
+TEST(HttpClient, ResumesTheCallOnTheWorkerThatSentIt) {
+    loopback_server server(always({.body = "1"}));
+    runtime workers(4);
+    const std::string url = server.base_url() + "/";  // GCC 12 miscompiles init-captures of coroutine lambdas
+    for (int i = 0; i < 40; ++i) {
+        const auto threads = asio::co_spawn(
+                                 workers.executor(),
+                                 [url]() -> asio::awaitable<std::pair<std::thread::id, std::thread::id>> {
+                                     const auto before = std::this_thread::get_id();
+                                     auto client = build_http_client(5000, false);
+                                     http_request request{"GET", url, {}, {}};
+                                     const auto reply = co_await client->send(std::move(request));
+                                     EXPECT_TRUE(reply) << chain(reply);
+                                     co_return std::pair{before, std::this_thread::get_id()};
+                                 },
+                                 asio::use_future)
+                                 .get();
+        ASSERT_EQ(threads.first, threads.second) << "request " << i;
+    }
+}
+
 TEST(HttpClient, NeverFollowsARedirectToAnotherProtocol) {
     loopback_server redirecting(always({.status = 302, .reason = "Found", .headers = {{"Location", "file:///etc/hostname"}}}));
     const auto reply = send(5000, false, {"GET", redirecting.base_url() + "/", {}, {}});
@@ -170,11 +196,47 @@ TEST(HttpClient, RefusesABodyPastTheLargestSize) {
 }
 
 TEST(HttpClient, KeepsTheStatusOfAHeadWhoseBodyFailed) {
-    loopback_server server(always({.status = 404, .reason = "Not Found", .body = std::string(1000, 'x'), .stall_after_head = true}));
-    const auto reply = send(600, false, {"GET", server.base_url() + "/", {}, {}});
-    ASSERT_FALSE(reply);
-    EXPECT_TRUE(reply.error().head_received);
-    EXPECT_EQ(reply.error().status, 404);
+    struct head_case {
+        bool accept_self_signed;
+        scripted_response response;
+    };
+    const head_case cases[] = {
+        {false, {.status = 404, .reason = "Not Found", .body = std::string(1000, 'x'), .stall_after_head = true}},
+        // Not followed by this client: a head like any other.
+        {true, {.status = 302, .reason = "Found", .headers = {{"Location", "/elsewhere"}}, .body = std::string(1000, 'x'), .stall_after_head = true}},
+    };
+    for (const auto& c : cases) {
+        loopback_server server(always(c.response));
+        const auto reply = send(600, c.accept_self_signed, {"GET", server.base_url() + "/", {}, {}});
+        ASSERT_FALSE(reply) << c.response.status;
+        EXPECT_TRUE(reply.error().head_received) << c.response.status;
+        EXPECT_EQ(reply.error().status, c.response.status);
+        EXPECT_EQ(server.requests().size(), 1u) << c.response.status;
+    }
+}
+
+// The client that accepts any certificate is for the League services on this machine: it
+// reaches the address it is given and nothing else, neither a redirect's target nor a proxy.
+TEST(HttpClient, TheClientThatAcceptsAnyCertificateFollowsNoRedirectAndUsesNoProxy) {
+    loopback_server elsewhere(always({.body = R"("elsewhere")"}), {.tls = true});
+    loopback_server local(always({.status = 302, .reason = "Found", .headers = {{"Location", elsewhere.base_url() + "/"}}, .body = "{}"}),
+                          {.tls = true});
+    loopback_server proxy(always({.status = 502, .reason = "Bad Gateway", .body = "{}"}));
+    const scoped_environment proxied(every_proxy_variable(proxy.base_url()));
+    const auto reply = send(5000, true, {"GET", local.base_url() + "/", {}, {}});
+    ASSERT_TRUE(reply) << chain(reply);
+    EXPECT_EQ(reply->status, 302);
+    EXPECT_EQ(local.requests().size(), 1u);
+    EXPECT_EQ(elsewhere.connections(), 0);
+    EXPECT_EQ(proxy.connections(), 0);
+
+    // The verifying client keeps the proxy of the environment.
+    loopback_server plain(always({.body = "{}"}));
+    const auto through_proxy = send(5000, false, {"GET", plain.base_url() + "/", {}, {}});
+    ASSERT_TRUE(through_proxy) << chain(through_proxy);
+    EXPECT_EQ(through_proxy->status, 502);
+    EXPECT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(plain.connections(), 0);
 }
 
 }  // namespace

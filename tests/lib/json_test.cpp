@@ -45,25 +45,5 @@ TEST(WriteJson, SortsKeysAtEveryDepthAndRefusesInvalidUtf8) {
     EXPECT_NE(refused.error().find("UTF-8"), std::string::npos) << refused.error();
 }
 
-TEST(ParseJsonDocument, TakesOneWholeValueNestedAtMostTheLimit) {
-    const std::string deepest = std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']');
-    const std::string too_deep = "[" + deepest + "]";
-    const std::string brackets_in_strings = "[\"" + std::string(1000, '[') + "\\\"{\"]";
-    struct parse_case {
-        std::string text;
-        bool accepted;
-    };
-    const parse_case cases[] = {
-        {" {\"a\":[1,{\"b\":null}]}\n", true}, {"\"text\"", true}, {"42", true}, {"null", true},
-        {deepest, true}, {brackets_in_strings, true},
-        {"", false}, {"  ", false}, {"<html></html>", false}, {"{} {}", false}, {"[1,]", false},
-        {too_deep, false}, {std::string(4'000'000, '[') + std::string(4'000'000, ']'), false},
-        // The library's parser ends a text at a NUL byte; what follows it must still count.
-        {std::string("0\0\"mes:6}", 9), false}, {std::string("{}\0", 3), false}, {std::string("[\"a\0\"]", 7), false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(parse_json_document(c.text).has_value(), c.accepted) << c.text.substr(0, 40);
-    EXPECT_EQ(*write_json(*parse_json_document(brackets_in_strings)), brackets_in_strings);
-}
-
 }  // namespace
 }  // namespace quellmark

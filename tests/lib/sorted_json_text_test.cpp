@@ -37,13 +37,15 @@ TEST(SortedJsonText, OrdersEveryObjectAndDropsTheSpaceBetweenTokens) {
 }
 
 TEST(SortedJsonText, RefusesWhatIsNotOneStrictJsonDocument) {
-    const char* refused[] = {
+    using namespace std::string_view_literals;
+    const std::string_view refused[] = {
         "", " ", "{", "}", "[1,]", "[,1]", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "{'a':1}", "{} {}", "[1] x", "01", "1.", ".5", "+1",
         "-", "1e", "1e+", "0x10", "NaN", "Infinity", "tru", "nul", "True", "\"\\x\"", "\"\\u12\"", "\"\\u12G4\"", "\"\\ud800\"",
         "\"\\udc00\\ud800\"", "\"\\ud800\\u0041\"", "\"a\tb\"", "\"a\nb\"", "\"open", "\"\xFF\"", "\"\xC0\xAF\"", "\xEF\xBB\xBF{}",
-        "/* no */ 1", "1e400", "-1.5e309", "[1e99999999999999999999]",
+        "/* no */ 1", "1e400", "-1.5e309", "[1e99999999999999999999]", "{}\0"sv, "{\"a\":1}\0junk"sv, "\0{}"sv, "[1]\0 "sv,
+        "\xEF\xBB\xBF 1", "1 \xEF\xBB\xBF",
     };
-    for (const char* text : refused) EXPECT_FALSE(sorted_json_text(text)) << text;
+    for (const std::string_view text : refused) EXPECT_FALSE(sorted_json_text(text)) << text;
     EXPECT_TRUE(sorted_json_text("1e-99999999999999999999"));  // too small to tell from zero: read as zero
     EXPECT_TRUE(sorted_json_text("1.7976931348623157e308"));
 }
@@ -61,6 +63,25 @@ TEST(SortedJsonText, RefusesNestingPastTheLimitWithoutCrashing) {
     EXPECT_FALSE(sorted_json_text(nested(max_json_nesting + 1, '[', ']')));
     EXPECT_FALSE(sorted_json_text(nested(max_json_nesting + 1, '{', '}')));
     EXPECT_FALSE(sorted_json_text(std::string(1'000'000, '[')));
+}
+
+// The Coach Engine's replies are read here too: one whole value, nested at most to the limit.
+TEST(SortedJsonText, TakesOneWholeValueNestedAtMostTheLimit) {
+    const std::string deepest = std::string(max_json_nesting, '[') + std::string(max_json_nesting, ']');
+    const std::string too_deep = "[" + deepest + "]";
+    const std::string brackets_in_strings = "[\"" + std::string(1000, '[') + "\\\"{\"]";
+    struct parse_case {
+        std::string text;
+        bool accepted;
+    };
+    const parse_case cases[] = {
+        {" {\"a\":[1,{\"b\":null}]}\n", true}, {"\"text\"", true}, {"42", true}, {"null", true},
+        {deepest, true}, {brackets_in_strings, true},
+        {"", false}, {"  ", false}, {"<html></html>", false}, {"{} {}", false}, {"[1,]", false},
+        {too_deep, false}, {std::string(4'000'000, '[') + std::string(4'000'000, ']'), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sorted_json_text(c.text).has_value(), c.accepted) << c.text.substr(0, 40);
+    EXPECT_EQ(*sorted_json_text(brackets_in_strings), brackets_in_strings);
 }
 
 // The rewriter must accept exactly what the value reader accepts and keep every value: checked

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "lib/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 
 namespace quellmark::testing {
 

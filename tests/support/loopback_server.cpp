@@ -31,6 +31,7 @@ struct loopback_server::tls_state {
     tls_state() {
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* certificate = X509_new();
+        X509_set_version(certificate, X509_VERSION_3);  // extensions such as subjectAltName need version 3
         ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
         X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
         X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);

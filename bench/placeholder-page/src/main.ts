@@ -10,7 +10,7 @@ status.textContent = "browser";
 root.append(heading, status);
 
 if (typeof window !== "undefined" && window.__QUELLMARK_SHELL__) {
-  import("./shell/core")
+  import("../../../web/src/shell/core")
     .then(({ invoke }) => invoke("get_desktop_status"))
     .then((reply) => {
       status.textContent = JSON.stringify(reply);

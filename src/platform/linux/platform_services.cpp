@@ -1,7 +1,7 @@
 // This platform's seams for the commands.
 #include "lib/services.hpp"
 
-#include "platform/browser.hpp"
+#include "league/system_browser.hpp"
 #include "platform/linux/x11_screen.hpp"
 
 namespace quellmark {

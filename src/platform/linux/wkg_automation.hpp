@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/app_context.hpp"
+#include "app/app_context.hpp"
 
 namespace quellmark::wkg {
 

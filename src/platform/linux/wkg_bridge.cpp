@@ -2,12 +2,13 @@
 // thread; calls that fail the key or origin checks are dropped without an answer.
 #include "platform/linux/wkg_bridge.hpp"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 #include "platform/linux/wkg_handle.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 
@@ -84,12 +85,20 @@ class reply_slot {
     }
 
     void settle(const command_result& outcome) {
+        // The envelope is made before the reply is taken: should making it throw after all, the
+        // reply stays in the slot and is released with it on the main thread, never here.
+        std::string envelope;
+        try {
+            envelope = reply_envelope(outcome);
+        } catch (const std::exception& error) {
+            envelope = reply_envelope(fail(error.what()));
+        }
         std::unique_ptr<page_reply> target;
         {
             std::lock_guard lock(mutex_);
             target = std::move(target_);
         }
-        if (target) send_to_main_thread(std::move(target), reply_envelope(outcome));
+        if (target) send_to_main_thread(std::move(target), std::move(envelope));
     }
 
   private:
@@ -113,7 +122,7 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
         decltype(page_reply::reply){webkit_script_message_reply_ref(reply)},
         handle<JSCContext>{JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
     });
-    if (const auto refusal = shell_refusal(*bridge.permissions, *posted)) {
+    if (const auto refusal = shell_refusal(*posted)) {
         return_envelope(*target, reply_envelope(fail(*refusal)));
         return TRUE;
     }

@@ -6,8 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/app_context.hpp"
-#include "lib/shell.hpp"
+#include "app/shell.hpp"
 
 namespace quellmark::wkg {
 
@@ -18,7 +17,6 @@ struct invoke_bridge {
     std::string key;           // this run's key, given only to the page's own top document
     std::string origin;        // the page's origin with its final '/': calls come only from there
     std::string window_label;  // handed to every command call
-    const permission_authority* permissions;
     command_handler handler;
     WebKitWebView* view = nullptr;  // whose main frame must be on `origin` at each call
 };

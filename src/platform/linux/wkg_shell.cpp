@@ -1,14 +1,15 @@
 // The window shell on WebKitGTK: one window whose web view shows the embedded page on the
 // shell's local origin and carries the page's command calls to the handler.
-#include "lib/shell.hpp"
+#include "app/shell.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/shell_bridge.hpp"
+#include "app/shell_bridge.hpp"
 #include "platform/linux/wkg_automation.hpp"
 #include "platform/linux/wkg_bridge.hpp"
 #include "platform/linux/wkg_handle.hpp"
+#include "platform/linux/wkg_navigation.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 #include "platform/linux/wkg_settings.hpp"
 #include "platform/linux/wkg_storage.hpp"
@@ -16,17 +17,10 @@
 
 namespace quellmark {
 
-shell_builder make_shell_builder() {
-    return shell_builder{[](command_call&) { return false; }};
-}
-
-void set_command_handler(shell_builder& builder, command_handler handler) { builder.handler = std::move(handler); }
-
-result<void> run_shell(shell_builder builder, app_context context) {
+result<void> run_shell(command_handler handler, app_context context) {
     using namespace wkg;
     if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialize GTK: no display could be opened");
-    if (context.manifest.windows.empty()) return fail("the manifest describes no window");
-    const window_settings& settings = context.manifest.windows.front();
+    const window_settings& settings = context.manifest.window;
     g_set_prgname(context.manifest.identifier.c_str());
     g_set_application_name(context.manifest.product_name.c_str());
 
@@ -38,7 +32,7 @@ result<void> run_shell(shell_builder builder, app_context context) {
     handle<WebKitUserContentManager> content{webkit_user_content_manager_new()};
     // A development build shows the page from the development server instead of the embedded files.
     const std::string origin = context.manifest.use_dev_server ? context.manifest.dev_url : std::string(page_origin);
-    invoke_bridge bridge{make_bridge_key(), origin, settings.label, &context.permissions, std::move(builder.handler)};
+    invoke_bridge bridge{make_bridge_key(), origin, settings.label, std::move(handler)};
     install_bridge(content.get(), bridge);
 
     const bool automation = automation_requested();
@@ -51,6 +45,7 @@ result<void> run_shell(shell_builder builder, app_context context) {
                                               nullptr));
     if (!view) return fail("the web view could not be created");
     bridge.view = view;
+    keep_page_on_origin(view, origin);
     if (automation) allow_automation(web_context.get(), view, context.manifest);
 
     GtkWidget* window = make_main_window(settings, context.icon, view);

@@ -4,16 +4,16 @@
 // capture on a worker thread fails alone and cleanly.
 #include "platform/linux/x11_screen.hpp"
 
+#include "platform/linux/x11_pixels.hpp"
+
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -110,15 +110,8 @@ float scale_factor_from_resources(std::string_view resources) {
     return 1.0f;
 }
 
-struct pixel_format {
-    unsigned bits_per_pixel = 0;
-    unsigned scanline_pad = 0;
-    bool lsb_first = true;
-    std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
-};
-
-result<pixel_format> find_pixel_format(const display_connection& display, std::uint8_t depth, xcb_visualid_t visual) {
-    pixel_format format;
+result<x11_pixel_format> find_x11_pixel_format(const display_connection& display, std::uint8_t depth, xcb_visualid_t visual) {
+    x11_pixel_format format;
     const xcb_setup_t* setup = xcb_get_setup(display.connection.get());
     format.lsb_first = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
@@ -141,67 +134,6 @@ result<pixel_format> find_pixel_format(const display_connection& display, std::u
                     " bits per pixel");
     }
     return format;
-}
-
-std::size_t row_stride(const pixel_format& format, std::uint32_t width) {
-    const std::size_t bits = std::size_t{width} * format.bits_per_pixel;
-    return (bits + format.scanline_pad - 1) / format.scanline_pad * format.scanline_pad / 8;
-}
-
-// One colour channel of a pixel value scaled to 8 bits.
-struct channel {
-    explicit channel(std::uint32_t mask)
-        : mask(mask), shift(std::countr_zero(mask)), bits(std::popcount(mask)), largest((mask >> shift)) {}
-    std::uint8_t operator()(std::uint32_t pixel) const {
-        const std::uint32_t value = (pixel & mask) >> shift;
-        if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
-        return static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
-    }
-    std::uint32_t mask;
-    int shift;
-    int bits;
-    std::uint32_t largest;
-};
-
-// The server's image (rows padded to the scanline unit) as RGBA with opaque alpha.
-rgba_picture to_rgba(const std::uint8_t* data, const pixel_format& format, std::uint32_t width, std::uint32_t height) {
-    rgba_picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
-    const std::size_t stride = row_stride(format, width);
-    std::uint8_t* out = picture.pixels.data();
-    const bool common = std::endian::native == std::endian::little && format.bits_per_pixel == 32 &&
-                        format.lsb_first && format.red_mask == 0xff0000 &&
-                        format.green_mask == 0xff00 && format.blue_mask == 0xff;
-    if (common) {
-        // 0x00RRGGBB little-endian words: the case of every usual 24- and 32-bit server. Whole
-        // words keep this near a copy's speed.
-        for (std::uint32_t row = 0; row < height; ++row) {
-            const std::uint8_t* in = data + row * stride;
-            for (std::uint32_t column = 0; column < width; ++column, in += 4, out += 4) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, in, 4);
-                const std::uint32_t rgba = (pixel >> 16 & 0xff) | (pixel & 0xff00) | (pixel & 0xff) << 16 | 0xff000000u;
-                std::memcpy(out, &rgba, 4);
-            }
-        }
-        return picture;
-    }
-    const channel red(format.red_mask), green(format.green_mask), blue(format.blue_mask);
-    const unsigned bytes_per_pixel = format.bits_per_pixel / 8;
-    for (std::uint32_t row = 0; row < height; ++row) {
-        const std::uint8_t* in = data + row * stride;
-        for (std::uint32_t column = 0; column < width; ++column, in += bytes_per_pixel, out += 4) {
-            std::uint32_t pixel = 0;
-            for (unsigned i = 0; i < bytes_per_pixel; ++i) {
-                const unsigned byte = format.lsb_first ? i : bytes_per_pixel - 1 - i;
-                pixel |= std::uint32_t{in[byte]} << (8 * i);
-            }
-            out[0] = red(pixel);
-            out[1] = green(pixel);
-            out[2] = blue(pixel);
-            out[3] = 0xff;
-        }
-    }
-    return picture;
 }
 
 // A System V shared memory segment mapped here and attached to the server for one read.
@@ -255,7 +187,7 @@ std::optional<result<rgba_picture>> read_shared(const display_connection& displa
     xcb_connection_t* connection = display.connection.get();
     if (!server_offers_shared_memory(connection)) return std::nullopt;
     // The root window's own pixel format; a segment sized for it holds the image the server writes.
-    auto format = find_pixel_format(display, display.screen->root_depth, display.screen->root_visual);
+    auto format = find_x11_pixel_format(display, display.screen->root_depth, display.screen->root_visual);
     if (!format) return result<rgba_picture>(fail(std::move(format).error()));
     const shared_segment segment(connection, row_stride(*format, which.width) * which.height);
     if (!segment.usable()) return std::nullopt;
@@ -285,7 +217,7 @@ result<rgba_picture> read_plain(const display_connection& display, const monitor
                       static_cast<std::uint16_t>(which.height), ~0u),
         &error));
     if (!reply) return fail(missing_reply_text(connection, "the image read", error));
-    auto format = find_pixel_format(display, reply->depth, reply->visual);
+    auto format = find_x11_pixel_format(display, reply->depth, reply->visual);
     if (!format) return fail(std::move(format).error());
     const auto length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
     if (length < row_stride(*format, which.width) * which.height) return fail("the X server sent a short image");

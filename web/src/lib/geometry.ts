@@ -87,6 +87,9 @@ export function withSelectedRegion(
   return { ...region, ...selected, scaleFactor };
 }
 
+// The region fields a player may type.
+export type RegionFieldKey = "x" | "y" | "width" | "height" | "monitorIndex";
+
 // A typed region field as a number: the web view's number conversion, blank giving 0 and anything
 // that is not a finite number 0 as well.
 export function regionFieldNumber(text: string): number {

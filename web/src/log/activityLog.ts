@@ -1,5 +1,4 @@
 // The activity log, the program's only log: newest line first, at most 100, each with a clock stamp.
-import { useSyncExternalStore } from "react";
 
 export const LOG_LIMIT = 100;
 
@@ -46,8 +45,3 @@ export function createActivityLog(stamp: () => string = clockStamp): ActivityLog
 export const activityLog = createActivityLog();
 export const log = (message: string): void => activityLog.log(message);
 export const clearLog = (): void => activityLog.clearLog();
-
-// The current lines; redraws the caller whenever they change.
-export function useActivityLog(store: ActivityLog = activityLog): readonly string[] {
-  return useSyncExternalStore(store.subscribe, store.lines, store.lines);
-}

@@ -4,39 +4,43 @@ import type { DesktopStatus } from "../contract/native";
 import { errorText } from "../lib/errorText";
 import { detectHostMode } from "../lib/hostMode";
 import { buildInviteLink } from "../lib/inviteLink";
-import { clearLog, log, useActivityLog } from "../log/activityLog";
+import { clearLog, log } from "../log/activityLog";
 import type { BridgeLike } from "../shell/bridge";
+import { readPageEnvironment, type PageEnvironment } from "../shell/pageEnvironment";
+import { useActivityLog } from "../hooks/useActivityLog";
+import { useCoachRoad } from "../hooks/useCoachRoad";
+import { useDemoTokenFill } from "../hooks/useDemoTokenFill";
+import { useLeagueDetection } from "../hooks/useLeagueDetection";
+import { useLeaguePolling } from "../hooks/useLeaguePolling";
+import { useProactiveObserver } from "../hooks/useProactiveObserver";
+import { useRegionPicker } from "../hooks/useRegionPicker";
+import { useSettings } from "../hooks/useSettings";
+import { useShellBridge } from "../hooks/useShellBridge";
+import { useVoiceInput } from "../hooks/useVoiceInput";
 import { AskPanel } from "./AskPanel";
 import { ConnectionPanel } from "./ConnectionPanel";
 import { HeroBand } from "./HeroBand";
 import { InputsPanel } from "./InputsPanel";
 import { LandingPage } from "./LandingPage";
 import { ClearLogRow, LogPanel } from "./LogPanel";
-import { readPageEnvironment, type PageEnvironment } from "./pageEnvironment";
+import type { ShellHead } from "../flows/shellStart";
 import { leagueSummary, voiceBlocked, voiceButtonText } from "./screenValues";
 import { StatusCards } from "./StatusCards";
-import { useCoachRoad } from "./useCoachRoad";
-import { useDemoTokenFill } from "./useDemoTokenFill";
-import { useLeagueDetection } from "./useLeagueDetection";
-import { useLeaguePolling } from "./useLeaguePolling";
-import { useProactiveObserver } from "./useProactiveObserver";
-import { useRegionPicker } from "./useRegionPicker";
-import { useSettings } from "./useSettings";
-import { useShellBridge } from "./useShellBridge";
-import { useVoiceInput } from "./useVoiceInput";
 
 export const INVITE_COPIED = "invite copied for session ";
 export const INVITE_COPY_FAILED = "invite copy failed: ";
 
-export function CommandCenter({ environment: given }: { environment?: PageEnvironment } = {}) {
+// `shell`: the window's start with the shell, begun before this first render; without it the screen
+// starts it itself after its first render.
+export function CommandCenter({ environment: given, shell }: { environment?: PageEnvironment; shell?: ShellHead } = {}) {
   const [environment] = useState(() => given ?? readPageEnvironment());
   const { settings, settingsRef, setSetting, saveSettings } = useSettings(environment);
-  const [bridge, setBridge] = useState<BridgeLike | null>(environment.injectedBridge);
-  const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(null);
+  const [bridge, setBridge] = useState<BridgeLike | null>(shell?.bridge ?? environment.injectedBridge);
+  const [desktopStatus, setDesktopStatus] = useState<DesktopStatus | null>(shell?.desktopStatus ?? null);
   const lines = useActivityLog();
   const { speechRecognition } = environment;
 
-  useShellBridge({ setBridge, setDesktopStatus, speechRecognition });
+  useShellBridge({ setBridge, setDesktopStatus, speechRecognition, start: shell?.start });
   useDemoTokenFill(bridge, settingsRef, setSetting);
   const regionPicker = useRegionPicker({ bridge, settingsRef, setSetting, saveSettings, persistent: environment.persistent });
   const league = useLeagueDetection(bridge, settingsRef, saveSettings);

@@ -1,6 +1,6 @@
 // The connection panel: engine address, demo token, session, user, Riot ID and the friend invite.
 import type { Settings } from "../lib/settings";
-import type { SetSetting } from "./useSettings";
+import type { SetSetting } from "../hooks/useSettings";
 
 export interface ConnectionPanelProps {
   settings: Pick<Settings, "engineUrl" | "demoToken" | "sessionId" | "userId" | "riotId">;

@@ -1,18 +1,10 @@
 // The inputs panel: League detection switches and pasted document, minimap vision and its crop region.
 import type { PointerEvent, Ref } from "react";
 import type { MinimapVision, MonitorPreview } from "../contract/native";
+import type { Rect, RegionFieldKey } from "../lib/geometry";
 import type { Settings } from "../lib/settings";
+import type { SetSetting } from "../hooks/useSettings";
 import { TACTICAL_MAP_URL } from "./tacticalMap";
-import type { SetSetting } from "./useSettings";
-
-export interface SelectionBox {
-  left: number;
-  top: number;
-  width: number;
-  height: number;
-}
-
-export type RegionFieldKey = "x" | "y" | "width" | "height" | "monitorIndex";
 
 type PreviewPointer = (event: PointerEvent<HTMLDivElement>) => void;
 
@@ -21,7 +13,7 @@ export interface InputsPanelProps {
   setSetting: SetSetting;
   bridgePresent: boolean;
   monitorPreview: MonitorPreview | null;
-  selectionBox: SelectionBox | null;
+  selectionBox: Rect | null;
   lastCapture: MinimapVision | null;
   previewImageRef?: Ref<HTMLImageElement>;
   onCheckLeague?: () => void;

@@ -2,12 +2,12 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import type { ChampSelectState, LiveState } from "../contract/records";
 import { startingSettings } from "../lib/settings";
+import type { PageEnvironment } from "../shell/pageEnvironment";
 import { AskPanel } from "./AskPanel";
 import { CommandCenter } from "./CommandCenter";
 import { ConnectionPanel } from "./ConnectionPanel";
 import { InputsPanel } from "./InputsPanel";
 import { LogPanel } from "./LogPanel";
-import type { PageEnvironment } from "./pageEnvironment";
 import {
   leagueSummary,
   VOICE_NOT_IN_BUILD,

@@ -43,13 +43,18 @@ type CoreModule = { invoke?: unknown };
 // The shell's script interface is its own module, fetched only once the shell's global has been seen.
 const loadCore = (): Promise<CoreModule> => import("./core");
 
+// True inside the desktop window: the shell places its global in every page it serves.
+export function runsUnderShell(scope: ShellScope | undefined): boolean {
+  return Boolean(scope?.__QUELLMARK_SHELL__);
+}
+
 // Resolves the shell bridge inside the desktop window and null anywhere else; never rejects.
 // The shell's injected global is the only sign of the window: the address plays no part.
 export async function loadShellBridge(
   scope: ShellScope | undefined = typeof window === "undefined" ? undefined : window,
   load: () => Promise<CoreModule> = loadCore,
 ): Promise<NativeBridge | null> {
-  if (!scope?.__QUELLMARK_SHELL__) return null;
+  if (!runsUnderShell(scope)) return null;
   try {
     const { invoke } = await load();
     if (typeof invoke !== "function") throw new TypeError("the module exports no call function");

@@ -4,8 +4,7 @@ import { errorText } from "../lib/errorText";
 import { browserUnavailable, LIVE_CLIENT_ENDPOINTS, nativeUnavailable } from "../lib/leagueDetection";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { BridgeLike } from "../shell/bridge";
-
-export type FetchLike = (url: string, init?: RequestInit) => Promise<Response>;
+import type { FetchLike } from "./fetchLike";
 
 export interface DetectOptions {
   // Without this key the host's injected bridge is used; an explicit null means no bridge.

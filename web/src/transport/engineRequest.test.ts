@@ -44,8 +44,12 @@ describe("the engine's refusal", () => {
   it.each([
     [{ message: "session closed", error: "gone" }, "Gone", "session closed"],
     [{ message: "", error: "gone" }, "Gone", "gone"],
-    [{ error: { code: 5 } }, "Gone", "Gone"],
-    [{}, "", "HTTP 410"],
+    [{ error: { code: 5 } }, "Gone", "[object Object]"],
+    [{ message: 42, error: "gone" }, "Gone", "42"],
+    [{ message: null, error: false }, "Gone", "Gone"],
+    [["message"], "Gone", "Gone"],
+    [{}, "", ""],
+    [{ message: "", error: "" }, "", ""],
   ])("of %j with status text %j reads %j", (body, statusText, reason) => {
     expect(engineRefusal({ ok: false, status: 410, statusText, body })).toBe(reason);
   });

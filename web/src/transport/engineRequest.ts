@@ -1,7 +1,7 @@
 // The page's own POST to the Coach Engine: the payload as JSON with the demo-token header, no timeout
 // and no retry. The reply body is read as JSON; a body that is not JSON counts as an empty object.
 import { field } from "../lib/jsonField";
-import type { FetchLike } from "./detectLeagueState";
+import type { FetchLike } from "./fetchLike";
 
 export const DEMO_TOKEN_HEADER = "x-quellmark-demo-token";
 
@@ -38,9 +38,9 @@ export async function postToEngine({ engineUrl, path, payload, demoToken, fetchI
   return { ok: response.ok, status: response.status, statusText: response.statusText, body };
 }
 
-const nonEmptyText = (value: unknown) => (typeof value === "string" && value !== "" ? value : undefined);
-
-// Why the engine refused: its message, else its error, else the status text, else the status code.
-export function engineRefusal({ body, statusText, status }: EngineAnswer): string {
-  return nonEmptyText(field(body, "message")) ?? nonEmptyText(field(body, "error")) ?? (statusText || `HTTP ${status}`);
+// Why the engine refused: the body's message, else its error, else the status text. A member counts
+// when it holds anything but null, false, 0 or the empty text, and is shown as text whatever its kind
+// (42 as "42"). Empty when none of the three says anything: engines on HTTP/2 send no status text.
+export function engineRefusal({ body, statusText }: EngineAnswer): string {
+  return String(field(body, "message") || field(body, "error") || statusText);
 }

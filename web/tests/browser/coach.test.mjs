@@ -1,14 +1,13 @@
 // The coach request road in the page: typed and sample questions to a Coach Engine on loopback, through
 // the desktop's send_coach_request and the page's own request as its fallback, and what the reply shows.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchChromium, logLines, openFor, serveFolder, storeSettings, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { launchChromium, leagueFixture, logLines, openFor, serveFolder, storeSettings, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { engineHandler, startEngineStandIn } from "./engineStandIn.mjs";
 import { startLiveClientStandIn } from "./liveClientStandIn.mjs";
 import { posted, QUIET_START, scriptedShell } from "./scriptedShell.mjs";
 
-const RANKED = JSON.parse(readFileSync(new URL("../fixtures/league/allgamedata_ranked_classic_11.21_midgame_tabs.json", import.meta.url), "utf8"));
+const RANKED = leagueFixture("allgamedata_ranked_classic_11.21_midgame_tabs.json");
 const MARKUP = '<img src=x onerror="window.__hit=1">';
 const UNAUTHORIZED = "send error: 401 unauthorized — paste the current demo token into the Demo Token field";
 const REPLY = {

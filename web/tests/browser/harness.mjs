@@ -9,6 +9,10 @@ import { chromium } from "playwright-core";
 export const DIST = resolve(fileURLToPath(new URL("../../../dist", import.meta.url)));
 export const RESULTS = resolve(fileURLToPath(new URL("../../../test-results", import.meta.url)));
 
+// The repository's League captures, which the native tests and the unit tests read as well.
+export const leagueFixtureText = (name) => readFileSync(new URL(`../../../tests/fixtures/league/${name}`, import.meta.url), "utf8");
+export const leagueFixture = (name) => JSON.parse(leagueFixtureText(name));
+
 const TYPES = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",

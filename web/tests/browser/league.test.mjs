@@ -1,13 +1,11 @@
 // League detection in the page: the desktop window's 2-second polling through get_league_state, the
 // buttons, the pasted document, and the browser's own requests to the game's Live Client Data addresses.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchChromium, logLines, openFor, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { launchChromium, leagueFixtureText as fixtureText, logLines, openFor, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { startLiveClientStandIn } from "./liveClientStandIn.mjs";
 import { posted, QUIET_START, scriptedShell, setReply } from "./scriptedShell.mjs";
 
-const fixtureText = (name) => readFileSync(new URL(`../fixtures/league/${name}`, import.meta.url), "utf8");
 const RANKED_TEXT = fixtureText("allgamedata_ranked_classic_11.21_midgame_tabs.json");
 const RANKED = JSON.parse(RANKED_TEXT);
 const VS_AI = JSON.parse(fixtureText("allgamedata_vs_ai_classic_gameend_98events.json"));

@@ -1,13 +1,11 @@
 // Proactive observation in the desktop window: after the polling's refreshes the page posts the live
 // state to the engine's observation path, at most once per 5000 ms, and shows what the engine emits.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { logLines, openFor, storeSettings, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { leagueFixture as fixture, logLines, openFor, storeSettings, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { startEngineStandIn } from "./engineStandIn.mjs";
 import { QUIET_START, scriptedShell } from "./scriptedShell.mjs";
 
-const fixture = (name) => JSON.parse(readFileSync(new URL(`../fixtures/league/${name}`, import.meta.url), "utf8"));
 const RANKED = fixture("allgamedata_ranked_classic_11.21_midgame_tabs.json");
 const SNAPSHOT = { champSelectSession: fixture("champselect_custom_solo_banpick_2024.json"), championSummary: [], leagueClient: { lockfilePath: "/l", source: "lockfile" } };
 

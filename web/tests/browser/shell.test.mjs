@@ -36,6 +36,21 @@ async function openUnderShell(path, shell, prepare) {
 // start, is tested on its own.
 const startUpCommands = (posted) => posted.map(({ cmd }) => cmd).filter((cmd) => cmd !== "get_league_state");
 
+// Records, in the page, the screen's texts as its first render left them: the observer runs before
+// the browser can paint that render.
+function recordFirstRender() {
+  new MutationObserver((_, observer) => {
+    const root = document.getElementById("root");
+    if (!root?.children.length) return;
+    observer.disconnect();
+    window.__firstRender = {
+      buttons: [...root.querySelectorAll("button")].map((button) => button.textContent),
+      league: root.querySelector(".checkbox-label")?.textContent ?? "",
+      log: [...root.querySelectorAll(".log-feed > div:not(.muted)")].map((line) => line.textContent),
+    };
+  }).observe(document, { childList: true, subtree: true });
+}
+
 const speechLines = async (page) => (await logLines(page)).filter((line) => withoutStamp(line).startsWith("desktop speech: "));
 
 describe("the page under the window shell", () => {
@@ -65,6 +80,21 @@ describe("the page under the window shell", () => {
     assert.ok(under.server.requests.some((path) => /^\/assets\/core-[\w-]{8}\.js$/.test(path)));
     assert.ok((await page.locator(".checkbox-label").first().textContent()).startsWith("Native desktop League detection"));
     assert.deepEqual(warningsOf(consoleMessages), []);
+    await context.close();
+  });
+
+  it("renders the screen the first time with the desktop's texts and its speech line already in place", async () => {
+    const { context, page } = await openUnderShell(
+      "/",
+      { replies: { get_desktop_status: DESKTOP_STATUS, get_demo_token: { ok: true, value: "" } }, speechRecognition: false },
+      (page) => page.addInitScript(recordFirstRender),
+    );
+    await page.waitForFunction(() => window.__firstRender);
+    const first = await page.evaluate(() => window.__firstRender);
+    assert.ok(first.buttons.includes("Native voice not in this RAVA build"), first.buttons.join(" | "));
+    assert.ok(first.league.startsWith("Native desktop League detection"), first.league);
+    assert.deepEqual(first.log.map(withoutStamp), [`desktop speech: ${SPEECH_MESSAGE}`]);
+    assert.deepEqual(startUpCommands(await page.evaluate(() => window.__posted)).filter((cmd) => cmd === "get_desktop_status"), ["get_desktop_status"]);
     await context.close();
   });
 
@@ -123,7 +153,11 @@ describe("the page under the window shell", () => {
       (page) => page.route(/\/assets\/core-[\w-]+\.js$/, (route) => route.abort()),
     );
     await page.waitForLoadState("networkidle");
-    const warnings = warningsOf(consoleMessages).filter(({ text }) => !text.startsWith("Failed to load resource"));
+    const pageWarnings = () => warningsOf(consoleMessages).filter(({ text }) => !text.startsWith("Failed to load resource"));
+    // The warning follows the failed import; on a busy machine it can come after the network is idle.
+    await waitUntil(() => pageWarnings().length > 0, 5000);
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+    const warnings = pageWarnings();
     assert.equal(warnings.length, 1);
     assert.equal(warnings[0].type, "warning");
     assert.match(warnings[0].text, /script interface is unavailable/);
@@ -161,3 +195,8 @@ describe("host modes", () => {
     await context.close();
   });
 });
+
+async function waitUntil(condition, ms) {
+  const deadline = Date.now() + ms;
+  while (!condition() && Date.now() < deadline) await new Promise((done) => setTimeout(done, 20));
+}

@@ -1,0 +1,96 @@
+#include "app/page_assets.hpp"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include <brotli/decode.h>
+
+#include "lib/text.hpp"
+
+namespace quellmark {
+namespace {
+
+// %XX becomes its byte; a '%' not followed by two hex digits stays as it is.
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string with_one_leading_slash(std::string path) {
+    const auto first = path.find_first_not_of('/');
+    return "/" + (first == std::string::npos ? std::string() : path.substr(first));
+}
+
+}  // namespace
+
+const page_asset* page_asset_table::find(std::string_view path) const {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const page_asset& a) { return a.path == path; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+const page_asset* resolve_page_asset(const page_asset_table& table, std::string_view request_path) {
+    std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
+    if (path.ends_with('/')) path.remove_suffix(1);
+    std::string decoded = percent_decode(path);
+    if (decoded.empty()) decoded = "index.html";
+    const std::string key = with_one_leading_slash(decoded);
+    for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
+        if (const page_asset* found = table.find(candidate)) return found;
+    }
+    return nullptr;
+}
+
+result<page_file> load_page_file(const page_asset& asset) {
+    std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
+        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+    if (!decoder) return fail("out of memory");
+    std::string bytes;
+    std::size_t available_in = asset.brotli.size();
+    const std::uint8_t* next_in = asset.brotli.data();
+    std::array<std::uint8_t, 65536> chunk;
+    for (;;) {
+        std::size_t available_out = chunk.size();
+        std::uint8_t* next_out = chunk.data();
+        const auto status = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
+        if (status == BROTLI_DECODER_RESULT_SUCCESS) break;
+        if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
+        return fail("corrupt page asset " + std::string(asset.path));
+    }
+    std::string type = content_type_for(asset.path, bytes);
+    return page_file{std::move(bytes), std::move(type)};
+}
+
+std::string content_type_for(std::string_view path, std::string_view content) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> by_extension{{
+        {".html", "text/html"},
+        {".js", "text/javascript"},
+        {".mjs", "text/javascript"},
+        {".css", "text/css"},
+        {".png", "image/png"},
+        {".svg", "image/svg+xml"},
+        {".json", "application/json"},
+        {".ico", "image/vnd.microsoft.icon"},
+        {".woff2", "font/woff2"},
+        {".txt", "text/plain"},
+    }};
+    for (const auto& [extension, type] : by_extension) {
+        if (path.ends_with(extension)) return std::string(type);
+    }
+    if (content.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+    if (content.starts_with("<!doctype html") || content.starts_with("<!DOCTYPE html") || content.starts_with("<html"))
+        return "text/html";
+    return "application/octet-stream";
+}
+
+}  // namespace quellmark

@@ -1,0 +1,44 @@
+// The shell's side of the page bridge, apart from any web view: reading a posted call, the
+// shell's own refusals, and the reply envelope the page-side interface unwraps.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/command_call.hpp"
+
+namespace quellmark {
+
+// Prefix of the shell's own built-in command sets ("plugin:window|set_title"), which never
+// reach the command handler.
+inline constexpr std::string_view shell_plugin_prefix = "plugin:";
+
+// A fresh random key for this run; only the page's own scripts are given it.
+std::string make_bridge_key();
+
+// The page-side global injected at document start: `window.__QUELLMARK_SHELL__`.
+std::string bridge_global_script(std::string_view key);
+
+struct posted_call {
+    std::string name;
+    json args;  // always an object
+    // Arguments nest deeper than the JSON writer may walk: the call is refused, not run.
+    bool arguments_too_deep = false;
+};
+
+// Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted. Nothing when it is not
+// that shape or does not carry `key`: such a call is dropped unanswered.
+std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key);
+
+// The shell's refusal of a call before it reaches the handler, if any: a plug-in command (the
+// page is granted none), or arguments nested too deeply to be handled.
+std::optional<std::string> shell_refusal(const posted_call& call);
+
+// "Command {} not found"
+std::string command_not_found(std::string_view name);
+
+// {"ok":true,"value":…} or {"ok":false,"error":"…"}
+std::string reply_envelope(const command_result& outcome);
+
+}  // namespace quellmark

@@ -1,0 +1,77 @@
+// The window's start with the shell: the bridge loaded and the desktop status asked for exactly once,
+// before the screen's first render when both come quickly, so the screen paints once with them.
+import type { DesktopStatus } from "../contract/native";
+import { errorText } from "../lib/errorText";
+import { log } from "../log/activityLog";
+import { loadShellBridge, type NativeBridge } from "../shell/bridge";
+
+export const DESKTOP_SPEECH = "desktop speech: ";
+export const WEBVIEW_SPEECH_SUFFIX = " WebView speech fallback may still work; native STT is the next implementation step.";
+export const DESKTOP_STATUS_UNAVAILABLE = "desktop status unavailable: ";
+
+// How long the first render waits for the shell: its module and one local call take a few
+// milliseconds; past this the screen shows what it has and takes the rest as it comes.
+export const SHELL_START_CAP_MS = 300;
+
+// The desktop status, once its one call is over; `status` is absent when it was refused.
+export type StatusAnswer = { status?: DesktopStatus };
+
+export interface ShellStart {
+  // The shell bridge, or null outside the window or when its script interface failed to load.
+  bridge: NativeBridge | null;
+  // The answer to the one desktop status call; null when the bridge cannot ask for it.
+  status: Promise<StatusAnswer> | null;
+}
+
+export interface ShellStartOptions {
+  speechRecognition: unknown;
+  load?: typeof loadShellBridge;
+  // False once the screen that asked was taken down: its late answer then logs nothing.
+  live?: () => boolean;
+}
+
+// Loads the bridge and asks it for the desktop status once; the answer's log line (the speech line,
+// or why the status is unavailable) is written as the answer arrives. Never rejects.
+export async function startShell({ speechRecognition, load = loadShellBridge, live = () => true }: ShellStartOptions): Promise<ShellStart> {
+  const bridge = await load();
+  if (!bridge || typeof bridge.getDesktopStatus !== "function") return { bridge, status: null };
+  const status = bridge.getDesktopStatus().then(
+    (status): StatusAnswer => {
+      const speech = status?.speech;
+      if (live() && speech && speech.available === false) {
+        log(DESKTOP_SPEECH + String(speech.message ?? "") + (speechRecognition ? WEBVIEW_SPEECH_SUFFIX : ""));
+      }
+      return { status };
+    },
+    (error): StatusAnswer => {
+      if (live()) log(DESKTOP_STATUS_UNAVAILABLE + errorText(error));
+      return {};
+    },
+  );
+  return { bridge, status };
+}
+
+// What the screen starts with: the shell's start still under way, and what of it was known in time.
+export interface ShellHead {
+  start: Promise<ShellStart>;
+  bridge: NativeBridge | null;
+  desktopStatus: DesktopStatus | null;
+}
+
+// Starts the shell and waits for the bridge and the desktop status at most `capMs`.
+export async function startShellBeforeFirstRender(options: ShellStartOptions, capMs = SHELL_START_CAP_MS): Promise<ShellHead> {
+  const start = startShell(options);
+  const head: ShellHead = { start, bridge: null, desktopStatus: null };
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const cap = new Promise<void>((done) => (timer = setTimeout(done, capMs)));
+  const known = (async () => {
+    const { bridge, status } = await start;
+    head.bridge = bridge;
+    const answer = await status;
+    head.desktopStatus = answer?.status ?? null;
+  })();
+  await Promise.race([known, cap]);
+  clearTimeout(timer);
+  // Taken apart from the race: values that come after the cap reach the screen through `start`.
+  return { ...head };
+}

@@ -1,13 +1,14 @@
-// The Coach Engine's reply as the page gets it: for a 2xx status the body's value, for any other
-// status "{status} {message}" with a message from the body or a standard text, and the one
-// invalid-JSON text for a body that is not JSON, whatever the status.
+// The Coach Engine's reply as the page gets it: for a 2xx status the body as the strict reader
+// writes it (keys sorted, the same value), for any other status "{status} {message}" with a
+// message from the body or a standard text, and the one invalid-JSON text for a body that is not
+// strict JSON (a byte-order mark, a NUL byte, trailing bytes, too deep), whatever the status.
 #include "coach/coach_exchange.hpp"
 #include "fuzz_check.hpp"
 #include "lib/json.hpp"
 #include "lib/reason_phrases.hpp"
+#include "lib/sorted_json_text.hpp"
 
 using namespace quellmark;
-using fuzz::nesting;
 using fuzz::require;
 
 namespace {
@@ -28,26 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string_view body = fuzz::as_text(data + 2, size - 2);
     const auto reply = coach_reply(status, body);
 
-    const json value = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    // The library ends a text at a NUL byte, which JSON never holds raw.
-    const bool readable = body.find('\0') == std::string_view::npos && !value.is_discarded() &&
-                          nesting(value) <= static_cast<std::size_t>(max_json_nesting);
-    if (!readable) {
+    // The library skips a byte-order mark; the strict reader does not.
+    const auto value = body.starts_with("\xEF\xBB\xBF") ? std::nullopt : fuzz::library_value(body);
+    if (!value) {
         require(!reply && reply.error() == std::string(coach_reply_invalid_json).append(body_decoding_error),
-                "a body that is not JSON gets the invalid-JSON text");
+                "a body that is not strict JSON gets the invalid-JSON text", reply ? *reply : reply.error());
         return 0;
     }
     if (status >= 200 && status <= 299) {
         require(reply.has_value(), "a 2xx status with a JSON body is a value", reply ? "" : reply.error());
-        require(json::parse(*reply, nullptr, false) == value, "the value is the body's");
+        require(*reply == sorted_json_text(body).value_or(""), "the value is the body as the strict reader writes it", *reply);
+        require(json::parse(*reply, nullptr, false) == *value, "the value is the body's", *reply);
         return 0;
     }
-    require(!reply, "any other status is an error");
+    require(!reply, "any other status is an error", reply ? *reply : "");
     const std::string prefix = std::to_string(status) + " ";
     require(reply.error().starts_with(prefix), "the error starts with the status", reply.error());
     const std::string message = reply.error().substr(prefix.size());
-    const bool allowed = message == string_member(value, "message") ||
-                         (value.is_object() && !value.contains("message") && message == string_member(value, "error")) ||
+    const bool allowed = message == string_member(*value, "message") ||
+                         (value->is_object() && !value->contains("message") && message == string_member(*value, "error")) ||
                          message == standard_reason_phrase(status).value_or(coach_engine_error);
     require(allowed, "the message is the body's message, its error, or a standard text", reply.error());
     return 0;

@@ -20,12 +20,13 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # in a folder of their own; the page is the one the build above made. The window test is left
 # out: the WebKit processes that do its work are not built with the sanitizers, and it is the
 # longest run. Run after the normal run, never beside it: both bind the Live Client Data port.
+# The port's lock is the caller's, as for the runs above (flock /tmp/quellmark-port-2999.lock
+# bash scripts/test.sh); taking it again here would wait for the caller's own hold forever.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUELLMARK_BUILD_PAGE=OFF -DQUELLMARK_BENCH=OFF
 cmake --build build-asan -j"$(nproc)" --target lib_tests app_tests coach_tests league_tests capture_tests platform_tests
 ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  flock /tmp/quellmark-port-2999.lock \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^window_shell_e2e$'
 
 # Every reader of outside input for a few seconds under libFuzzer.

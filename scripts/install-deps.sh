@@ -16,6 +16,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   xvfb xauth x11-xserver-utils x11-utils xdotool imagemagick
   webkit2gtk-driver chromium openssl procps ca-certificates
+  # fuzz targets: clang with libFuzzer and the sanitizers' runtime, and lld, whose dropping of
+  # unused sections spares the targets the libraries of code they never call
+  clang libclang-rt-14-dev lld
 )
 missing=()
 # The page build needs Node.js with npm; the machine image may bring its own build of both.

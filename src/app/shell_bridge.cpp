@@ -21,6 +21,9 @@ std::string bridge_global_script(std::string_view key) {
 }
 
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key) {
+    // The parser takes a NUL byte for the end of the text, so "{...}\0junk" would read as {...};
+    // JSON never holds one raw (inside a string it must be escaped).
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!message.is_object()) return std::nullopt;
     const auto sent_key = message.find("key");

@@ -19,8 +19,11 @@ TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
     EXPECT_EQ(call->name, "get_desktop_status");
     EXPECT_EQ(call->args, json::parse(R"({"x":1})"));
     // Calls from elsewhere are dropped: wrong or missing key, not a call at all.
-    for (const char* text : {R"({"key":"other","cmd":"get_desktop_status"})", R"({"cmd":"get_desktop_status"})",
-                             R"({"key":"k123"})", "not json", R"(["k123","get_desktop_status"])"})
+    using namespace std::string_literals;
+    for (const std::string& text : {R"({"key":"other","cmd":"get_desktop_status"})"s, R"({"cmd":"get_desktop_status"})"s,
+                                    R"({"key":"k123"})"s, "not json"s, R"(["k123","get_desktop_status"])"s,
+                                    // JSON never holds a raw NUL byte, though the parser stops reading at one.
+                                    "{\"key\":\"k123\",\"cmd\":\"get_desktop_status\"}\0{\""s})
         EXPECT_FALSE(read_posted_call(text, key)) << text;
     // Arguments that are not an object arrive as an empty object.
     EXPECT_EQ(read_posted_call(R"({"key":"k123","cmd":"c","args":[1]})", key)->args, json::object());

@@ -1,0 +1,59 @@
+// The page's message envelope: a call is read only from an object carrying the run's key and a
+// command name, its arguments are always an object the writer can walk, and the reply envelope
+// of any outcome is JSON that holds that outcome.
+#include "fuzz_check.hpp"
+#include "lib/json.hpp"
+#include "app/shell_bridge.hpp"
+#include "lib/text.hpp"
+
+using namespace quellmark;
+using fuzz::nesting;
+using fuzz::require;
+
+namespace {
+
+constexpr std::string_view run_key = "0123456789abcdef0123456789abcdef";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    const std::string_view text = fuzz::as_text(data, size);
+    const auto call = read_posted_call(text, run_key);
+    const json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+
+    // Whatever the page posted, the error envelope is JSON that says it; bytes that are not
+    // UTF-8 are replaced, so only a text that is JSON's own comes back unchanged.
+    const std::string refusal = reply_envelope(fail(std::string(text)));
+    const json refused = json::parse(refusal, nullptr, false);
+    require(!refused.is_discarded() && refused.at("ok") == false && refused.at("error").is_string(), "an error envelope is JSON",
+            refusal);
+    if (is_valid_utf8(text)) require(refused.at("error") == text, "an error text that is UTF-8 comes back unchanged", refusal);
+
+    if (!call) {
+        const bool carries_call = text.find('\0') == std::string_view::npos && message.is_object() && message.contains("key") && message["key"] == run_key &&
+                                  message.contains("cmd") && message["cmd"].is_string();
+        require(!carries_call, "a message with the key and a command name is read", text);
+        return 0;
+    }
+    // The library ends a text at a NUL byte, which JSON never holds raw.
+    require(text.find('\0') == std::string_view::npos, "a message with a NUL byte is not JSON", text);
+    require(message.is_object() && message.at("key") == run_key, "only a message with the run's key is read", text);
+    require(message.at("cmd") == call->name, "the command is the one named");
+    require(call->args.is_object(), "the arguments are always an object");
+    if (call->arguments_too_deep) {
+        require(call->args.empty(), "arguments too deep are not kept");
+        require(nesting(message) > 2, "only nested arguments are too deep");
+    } else {
+        require(nesting(call->args) <= static_cast<std::size_t>(max_json_nesting), "kept arguments are within the limit");
+        const auto args = message.find("args");
+        require(call->args == (args != message.end() && args->is_object() ? *args : json::object()),
+                "the arguments are the message's object, or none");
+        const auto written = write_json(call->args);
+        require(written.has_value(), "kept arguments can be written");
+        const std::string reply = reply_envelope(written);
+        const json replied = json::parse(reply, nullptr, false);
+        require(!replied.is_discarded() && replied.at("ok") == true && replied.at("value") == call->args,
+                "a value envelope holds the value", reply);
+    }
+    return 0;
+}

@@ -12,7 +12,7 @@ import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { sleep, startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
-import { printPair, printPairHeading } from "../spread.mjs";
+import { printPair, printPairHeading, show } from "../spread.mjs";
 
 const build = process.argv[2] ?? "build";
 const runs = Math.max(3, Number(process.argv[3] ?? 3));
@@ -20,15 +20,16 @@ const seconds = Number(process.argv[4] ?? 20);
 const SETTLE_MS = 5000;
 const TICKS_PER_SECOND = 100;  // USER_HZ, the unit of /proc/PID/stat times on Linux
 
-// pid → [parent, CPU ticks (utime + stime + cutime + cstime)] of every process now.
+// pid → [parent, CPU ticks (utime + stime + cutime + cstime), command name] of every process now.
 function processTable() {
   const table = new Map();
   for (const name of readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const text = readFileSync(`/proc/${name}/stat`, "utf8");
+      const command = text.slice(text.indexOf("(") + 1, text.lastIndexOf(")"));
       const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");  // fields from the state on
-      table.set(Number(name), [Number(fields[1]), Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14])]);
+      table.set(Number(name), [Number(fields[1]), Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]), command]);
     } catch {
       // the process ended meanwhile
     }
@@ -36,12 +37,18 @@ function processTable() {
   return table;
 }
 
-// CPU ticks of `root` and all its descendants.
+// CPU ticks of `root` and all its descendants, in all and per process kind: the root is "UI", the
+// others go by their command name (WebKitWebProces, WebKitNetworkP, as the kernel cuts them).
 function treeTicks(root) {
   const table = processTable();
   const tree = [root];
   for (let i = 0; i < tree.length; i += 1) for (const [pid, [parent]] of table) if (parent === tree[i]) tree.push(pid);
-  return { ticks: tree.reduce((sum, pid) => sum + (table.get(pid)?.[1] ?? 0), 0), processes: tree.length };
+  const byKind = {};
+  for (const pid of tree) {
+    const kind = pid === root ? "UI" : (table.get(pid)?.[2] ?? "ended");
+    byKind[kind] = (byKind[kind] ?? 0) + (table.get(pid)?.[1] ?? 0);
+  }
+  return { ticks: tree.reduce((sum, pid) => sum + (table.get(pid)?.[1] ?? 0), 0), processes: tree.length, byKind };
 }
 
 async function startStandIn() {
@@ -74,8 +81,9 @@ async function measure(binary, env, withGame) {
     const before = treeTicks(child.pid);
     await sleep(seconds * 1000);
     const after = treeTicks(child.pid);
-    const ms = ((after.ticks - before.ticks) * 1000) / TICKS_PER_SECOND;
-    result = { perMinute: (ms * 60) / seconds, processes: after.processes };
+    const perMinute = (ticks) => (((ticks * 1000) / TICKS_PER_SECOND) * 60) / seconds;
+    const byKind = Object.fromEntries(Object.entries(after.byKind).map(([kind, ticks]) => [kind, perMinute(ticks - (before.byKind[kind] ?? 0))]));
+    result = { perMinute: perMinute(after.ticks - before.ticks), processes: after.processes, byKind };
   } finally {
     const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
     const signalGroup = (signal) => {
@@ -104,6 +112,7 @@ const subjects = {
   game: [join(build, "quellmark"), true],
 };
 const figures = Object.fromEntries(Object.keys(subjects).map((name) => [name, []]));
+const kindFigures = Object.fromEntries(Object.keys(subjects).map((name) => [name, {}]));
 const processes = {};
 const requests = [];
 try {
@@ -114,6 +123,7 @@ try {
       const [binary, withGame] = subjects[name];
       const result = await measure(binary, env, withGame);
       figures[name].push(result.perMinute);
+      for (const [kind, value] of Object.entries(result.byKind)) (kindFigures[name][kind] ??= []).push(value);
       processes[name] = result.processes;
       if (withGame) requests.push(result.requests);
     }
@@ -131,3 +141,7 @@ printPair("program, game stand-in answering", figures.floor, figures.game);
 console.log("the polling's own cost: program with the game against the program without");
 printPairHeading("ms/min", "no game", "game");
 printPair("game stand-in answering", figures["no game"], figures.game);
+console.log("per process of the tree (ms/min min/med/max; UI is the program's own process)");
+for (const [name, kinds] of Object.entries(kindFigures)) {
+  console.log(`  ${name.padEnd(10)} ${Object.entries(kinds).map(([kind, values]) => `${kind} ${show(values)}`).join("   ")}`);
+}

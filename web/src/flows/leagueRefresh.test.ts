@@ -3,7 +3,7 @@ import { browserUnavailable, nativeUnavailable } from "../lib/leagueDetection";
 import { normalizeChampSelect, normalizeLiveClientData, type LeagueDetection } from "../lib/leagueState";
 import type { BridgeLike } from "../shell/bridge";
 import { CHAMP_SELECT_2024, leagueFixture, leagueFixtureText, RANKED, VS_AI } from "../testing/fixtures";
-import { loadManualSnapshot, openLocalLeagueApi, refreshLeagueState, type LeagueDeps, type LeagueView } from "./leagueRefresh";
+import { loadManualSnapshot, nextLeagueView, openLocalLeagueApi, refreshLeagueState, type LeagueDeps, type LeagueView } from "./leagueRefresh";
 
 const RANKED_TEXT = leagueFixtureText(RANKED);
 const VS_AI_TEXT = leagueFixtureText(VS_AI);
@@ -141,5 +141,37 @@ describe("opening the live-data address", () => {
     await openLocalLeagueApi({ ...page.deps, openTab: (url) => (opened.push(url), opens) });
     expect(page.lines).toEqual(lines);
     expect(opened).toEqual(tabs);
+  });
+});
+
+describe("the view the screen keeps after a polling refresh", () => {
+  const LATER: LeagueDetection = { ...LIVE, liveState: { ...LIVE.liveState!, gameTimeSeconds: LIVE.liveState!.gameTimeSeconds + 2 } };
+  // The first refresh's view, then what the second refresh leaves on the screen.
+  async function twoRefreshes(first: LeagueDetection, second: LeagueDetection) {
+    const views: LeagueView[] = [];
+    for (const detection of [first, second]) {
+      const page = screen({ detection });
+      await refreshLeagueState(page.deps, { silent: true });
+      views.push(page.shown()!);
+    }
+    return { before: views[0], after: nextLeagueView(views[0], views[1]), fresh: views[1] };
+  }
+
+  it.each<[string, LeagueDetection, LeagueDetection]>([
+    ["nothing found twice", nativeUnavailable("connect refused"), nativeUnavailable("connect refused")],
+    ["the same live game read anew", LIVE, normalizeLiveClientData(JSON.parse(RANKED_TEXT))],
+    ["the same champion select read anew", CHAMP_SELECT, normalizeChampSelect({ champSelectSession: leagueFixture(CHAMP_SELECT_2024), championSummary: [] })],
+  ])("is the one it had when the refresh found the same (%s), so the screen does not redraw", async (_, first, second) => {
+    const { before, after } = await twoRefreshes(first, second);
+    expect(after).toBe(before);
+  });
+
+  it.each<[string, LeagueDetection, LeagueDetection]>([
+    ["the game found", nativeUnavailable("connect refused"), LIVE],
+    ["the game moved on", LIVE, LATER],
+    ["the game left for champion select", LIVE, CHAMP_SELECT],
+  ])("is the new one when anything changed (%s)", async (_, first, second) => {
+    const { after, fresh } = await twoRefreshes(first, second);
+    expect(after).toBe(fresh);
   });
 });

@@ -32,6 +32,13 @@ export interface LeagueView {
   champSelectState: ChampSelectState | null;
 }
 
+// The view the screen keeps after a refresh: its current one when the refresh found the same status and
+// states, so that a poll finding nothing new neither redraws the screen nor repaints the window. Both
+// views' states come from the same normalizers, so equal states print to equal JSON.
+export function nextLeagueView(current: LeagueView, next: LeagueView): LeagueView {
+  return JSON.stringify(current) === JSON.stringify(next) ? current : next;
+}
+
 export interface LeagueDeps {
   // The screen's state at the moment of the call.
   bridge: () => BridgeLike | null;

@@ -9,6 +9,7 @@ import { log } from "../log/activityLog";
 import type { BridgeLike } from "../shell/bridge";
 import {
   loadManualSnapshot,
+  nextLeagueView,
   openLocalLeagueApi,
   refreshLeagueState,
   type LeagueDeps,
@@ -29,11 +30,12 @@ export function useLeagueDetection(
   settingsRef: MutableRefObject<Settings>,
   saveSettings: () => void,
 ): LeagueDetectionState {
-  const [view, showLeague] = useState<LeagueView>({ status: STATUS_NOT_CHECKED, liveState: null, champSelectState: null });
+  const [view, setView] = useState<LeagueView>({ status: STATUS_NOT_CHECKED, liveState: null, champSelectState: null });
+  const showLeague = useCallback((next: LeagueView) => setView((current) => nextLeagueView(current, next)), []);
   const bridgeRef = useLatest(bridge);
   const deps = useMemo<LeagueDeps>(
     () => ({ bridge: () => bridgeRef.current, settings: () => settingsRef.current, saveSettings, showLeague, log }),
-    [bridgeRef, settingsRef, saveSettings],
+    [bridgeRef, settingsRef, saveSettings, showLeague],
   );
   const refresh = useCallback((options?: Quietly) => refreshLeagueState(deps, options), [deps]);
   const loadPastedJson = useCallback(() => {

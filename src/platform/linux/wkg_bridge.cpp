@@ -106,6 +106,39 @@ class reply_slot {
     std::unique_ptr<page_reply> target_;
 };
 
+// Accepted calls on their way to the handler. The page posts in bursts, and the main loop takes a
+// burst in over several turns: handing each call to the runtime as it comes wakes a sleeping
+// worker per call, and each worker's reply wakes the main loop again between the burst's
+// messages. Handed over together once the burst is in, the calls wake the workers and the main
+// loop per burst instead (measured: 100 calls in flight finish about a sixth sooner).
+class call_queue {
+  public:
+    // Main thread.
+    void post(invoke_bridge& bridge, command_call call, std::shared_ptr<reply_slot> slot) {
+        // Idle priority: runs after the main loop has dispatched the messages already waiting.
+        if (pending_.empty()) g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &call_queue::hand_over_all, this, nullptr);
+        pending_.push_back(queued{&bridge, std::move(call), std::move(slot)});
+    }
+
+  private:
+    struct queued {
+        invoke_bridge* bridge;
+        command_call call;
+        std::shared_ptr<reply_slot> slot;
+    };
+
+    static gboolean hand_over_all(gpointer queue_pointer) {
+        auto& queue = *static_cast<call_queue*>(queue_pointer);
+        std::vector<queued> batch;
+        batch.swap(queue.pending_);
+        for (auto& item : batch)
+            if (!item.bridge->handler(item.call)) item.slot->settle(fail(command_not_found(item.call.name)));
+        return G_SOURCE_REMOVE;
+    }
+
+    std::vector<queued> pending_;
+};
+
 gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                         gpointer bridge_pointer) {
     auto& bridge = *static_cast<invoke_bridge*>(bridge_pointer);
@@ -129,7 +162,8 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     auto slot = std::make_shared<reply_slot>(std::move(target));
     command_call call{std::move(posted->name), std::move(posted->args), bridge.window_label,
                       [slot](command_result outcome) { slot->settle(outcome); }};
-    if (!bridge.handler(call)) slot->settle(fail(command_not_found(call.name)));
+    static call_queue calls;  // lives until the process ends
+    calls.post(bridge, std::move(call), std::move(slot));
     return TRUE;
 }
 

@@ -110,7 +110,7 @@ class reply_slot {
 // burst in over several turns: handing each call to the runtime as it comes wakes a sleeping
 // worker per call, and each worker's reply wakes the main loop again between the burst's
 // messages. Handed over together once the burst is in, the calls wake the workers and the main
-// loop per burst instead (measured: 100 calls in flight finish about a sixth sooner).
+// loop per burst instead.
 class call_queue {
   public:
     // Main thread.

@@ -46,7 +46,8 @@ for target in "${targets[@]}"; do
     failed+=("$target")
   fi
 done
+echo "fuzz: $((${#targets[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 if ((${#failed[@]})); then
-  echo "fuzz: ${#failed[@]} target(s) failed: ${failed[*]}" >&2
+  echo "fuzz: the failed targets: ${failed[*]}" >&2
   exit 1
 fi

@@ -1,27 +1,38 @@
-// Test helper: a small window at (X, Y) from which the pointer drags FILE as a text/uri-list, the
-// way a file manager offers a file.
-//   drag-source FILE X Y     prints "ready" once shown, "accepted" when the window under the
-//                            pointer would take the drop, "offered" each time a drop target reads
-//                            the file, then "dropped" or "cancelled" when the drag is over, and
-//                            exits 0
+// Test helper: a small window at (X, Y) from which the pointer drags what another program would
+// offer: a file as a file manager does, a link or a piece of text as a browser does.
+//   drag-source X Y TYPE DATA [TYPE DATA]...
+//                            offers DATA, as it stands, for each target TYPE (text/uri-list,
+//                            text/plain, text/html, ...); prints "ready" once shown, "accepted"
+//                            when the window under the pointer would take the drop, "offered
+//                            TYPE" each time a drop target reads one of them, then "dropped" or
+//                            "cancelled" when the drag is over, and exits 0
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* source_title = "quellmark drag source";
 
-void say(const char* word) {
-    std::puts(word);
+struct offer_entry {
+    std::string type;
+    std::string data;
+};
+
+void say(const std::string& words) {
+    std::puts(words.c_str());
     std::fflush(stdout);
 }
 
-void offer(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uri) {
-    gchar* uris[] = {static_cast<gchar*>(uri), nullptr};
-    gtk_selection_data_set_uris(data, uris);
-    say("offered");
+// `info` is the entry's index in the offer list.
+void offer(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer entries) {
+    const auto& entry = static_cast<const std::vector<offer_entry>*>(entries)->at(info);
+    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                           reinterpret_cast<const guchar*>(entry.data.data()), static_cast<gint>(entry.data.size()));
+    say("offered " + entry.type);
 }
 
 void watch_target(GtkWidget*, GdkDragContext* context, gpointer) {
@@ -30,22 +41,31 @@ void watch_target(GtkWidget*, GdkDragContext* context, gpointer) {
                      }), nullptr);
 }
 
+// GDK reports a drag that no window took as succeeded: only a drop that was made can fail.
+bool refused = false;
+
+gboolean note_refusal(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
+    refused = true;
+    return FALSE;  // GTK's own ending of a failed drag
+}
+
 void end(GtkWidget*, GdkDragContext* context, gpointer) {
-    say(gdk_drag_drop_succeeded(context) ? "dropped" : "cancelled");
+    say(!refused && gdk_drag_drop_succeeded(context) ? "dropped" : "cancelled");
     gtk_main_quit();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: drag-source FILE X Y\n");
+    if (argc < 5 || argc % 2 == 0) {
+        std::fprintf(stderr, "usage: drag-source X Y TYPE DATA [TYPE DATA]...\n");
         return 2;
     }
-    gchar* uri = g_filename_to_uri(argv[1], nullptr, nullptr);
-    const int x = std::atoi(argv[2]);
-    const int y = std::atoi(argv[3]);
-    if (!uri || !gtk_init_check(nullptr, nullptr)) return 1;
+    const int x = std::atoi(argv[1]);
+    const int y = std::atoi(argv[2]);
+    std::vector<offer_entry> entries;
+    for (int i = 3; i + 1 < argc; i += 2) entries.push_back({argv[i], argv[i + 1]});
+    if (!gtk_init_check(nullptr, nullptr)) return 1;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), source_title);
@@ -54,11 +74,16 @@ int main(int argc, char** argv) {
     gtk_window_move(GTK_WINDOW(window), x, y);
     GtkWidget* area = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), area);
-    static const GtkTargetEntry offered_types[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-    gtk_drag_source_set(area, GDK_BUTTON1_MASK, offered_types, 1,
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    for (guint i = 0; i < entries.size(); ++i)
+        gtk_target_list_add(targets, gdk_atom_intern(entries[i].type.c_str(), FALSE), 0, i);
+    gtk_drag_source_set(area, GDK_BUTTON1_MASK, nullptr, 0,
                         static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
-    g_signal_connect(area, "drag-data-get", G_CALLBACK(&offer), uri);
+    gtk_drag_source_set_target_list(area, targets);
+    gtk_target_list_unref(targets);
+    g_signal_connect(area, "drag-data-get", G_CALLBACK(&offer), &entries);
     g_signal_connect(area, "drag-begin", G_CALLBACK(&watch_target), nullptr);
+    g_signal_connect(area, "drag-failed", G_CALLBACK(&note_refusal), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(&end), nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
                          say("ready");
@@ -66,6 +91,5 @@ int main(int argc, char** argv) {
                      }), nullptr);
     gtk_widget_show_all(window);
     gtk_main();
-    g_free(uri);
     return 0;
 }

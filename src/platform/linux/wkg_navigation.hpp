@@ -8,9 +8,9 @@
 namespace quellmark::wkg {
 
 // Refuses every navigation to an address that is not on `origin` (given with its trailing '/'),
-// whatever asked for it: a file dropped on the window, a link, a script. The page makes no frames,
-// so frames are held to the origin too. Requests for a new window are refused: the shell has one
-// window. `origin` must outlive the view. Main thread.
+// whatever asked for it: a link, a script, a form. The page makes no frames, so frames are held
+// to the origin too. Requests for a new window are refused: the shell has one window. `origin`
+// must outlive the view. Main thread.
 void keep_page_on_origin(WebKitWebView* view, const std::string& origin);
 
 }  // namespace quellmark::wkg

@@ -87,6 +87,15 @@ gboolean drop_navigation_items(WebKitWebView*, WebKitContextMenu* menu, GdkEvent
     return webkit_context_menu_get_n_items(menu) == 0;  // TRUE shows nothing
 }
 
+// The web view would take what other programs drop on it as the page's own input: a dropped
+// `javascript:` link runs as the page with its bridge key, a link on the page's own origin
+// reloads it with new launch parameters, text lands in its fields. The view is no drop target at
+// all, so a drag that starts in the page finds none either. Pointer events are no drops: the
+// region drag on the monitor preview still reaches the page.
+void refuse_drops(WebKitWebView* view) {
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+}
+
 // Another X client destroying the window is a close too. GDK learns of it only through the error
 // that the web view's next request about the vanished window raises, and would exit with code 1.
 Window closed_toplevel = None;
@@ -126,6 +135,7 @@ GtkWidget* make_main_window(const window_settings& settings, const window_icon& 
         g_signal_connect(view, "scroll-event", G_CALLBACK(&swallow_zoom_wheel), nullptr);
     }
     g_signal_connect(view, "context-menu", G_CALLBACK(&drop_navigation_items), nullptr);
+    refuse_drops(view);
 
     auto end = +[](gpointer) { end_process_now(); };
     g_signal_connect_swapped(window, "delete-event", G_CALLBACK(end), nullptr);

@@ -381,6 +381,20 @@ TEST(SendCoachRequest, CarriesTheTokenButNotTheAddressPasswordToAnotherOrigin) {
     }
 }
 
+// Within the address's own origin the user name and password go along, as they did before the
+// redirect; the test above shows they stay behind on the way to another one.
+TEST(SendCoachRequest, KeepsTheAddressPasswordOnARedirectWithinItsOrigin) {
+    loopback_server engine([](const received_request& request) -> scripted_response {
+        if (request.target == "/coach/request") return {.status = 307, .reason = "Temporary Redirect", .headers = {{"Location", "/v2/coach/request"}}};
+        return {.body = R"({"moved":true})"};
+    });
+    coach_host coach;
+    const std::string with_password = "http://player:s3cret@127.0.0.1:" + std::to_string(engine.port());
+    ASSERT_TRUE(coach.send(request_to(with_password, nullptr)));
+    ASSERT_EQ(engine.requests().size(), 2u);
+    for (const auto& received : engine.requests()) EXPECT_EQ(received.header("authorization"), "Basic cGxheWVyOnMzY3JldA==") << received.target;
+}
+
 // The page's own request reads the engine URL as the web view does. The native request goes to
 // the same place or nowhere: an address the two readings place differently, or one holding a
 // control character, fails when it is sent and reaches no one.

@@ -27,7 +27,7 @@ struct posted_call {
     bool arguments_too_deep = false;
     // Why a message that carries the run's key cannot be read as a call (its text is not JSON the
     // reader takes, or it names no command): it is refused with this text, never run.
-    std::optional<std::string> unreadable;
+    std::optional<std::string> unreadable = std::nullopt;
 };
 
 // Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted. Nothing when it does not

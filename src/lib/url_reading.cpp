@@ -1,3 +1,4 @@
+// Two readings of one address: the URL Standard's, written out for http and https, and libcurl's.
 #include "lib/url_reading.hpp"
 
 #include <arpa/inet.h>

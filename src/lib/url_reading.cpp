@@ -152,6 +152,10 @@ std::optional<std::string> web_host(std::string_view text) {
         if (static_cast<unsigned char>(c) >= 0x80 || is_control_or_space(c) || forbidden.find(c) != std::string_view::npos)
             return std::nullopt;
     }
+    // Nor is its check of a label already in that form ("xn--…"), which it refuses when the
+    // label does not decode to a valid international one.
+    for (const auto label : split(host, '.'))
+        if (label.starts_with("xn--")) return std::nullopt;
     if (ends_in_a_number(host)) return ipv4_host(host);
     return host;
 }

@@ -30,7 +30,8 @@ struct url_reading {
 // decoded in the host, IPv4 in its short and hexadecimal forms, dot segments (also
 // percent-encoded ones) removed. Nothing when the standard refuses the address, and nothing
 // where this reading is not sure to be the standard's: a space or control character anywhere, a
-// host beyond ASCII (international names), a scheme other than http and https.
+// host beyond ASCII or with a label in its ASCII form ("xn--", international names), a scheme
+// other than http and https.
 std::optional<url_reading> web_url_reading(std::string_view address);
 
 // libcurl's reading of the same text (its URL interface, as a transfer uses it), in the same

@@ -74,6 +74,9 @@ TEST(WebUrlReading, ReadsHttpAddressesAsTheUrlStandardDoes) {
         // Not read here: the web view's own forms of them are not repeated.
         {"http://ex%C3%A9.com/", std::nullopt},
         {"http://ex\xC3\xA9.com/", std::nullopt},
+        {"http://xn--ex-cja.com/", std::nullopt},
+        {"http://a.XN--abc/", std::nullopt},
+        {"http://a-xn--b.com/", url_reading{"http", "", "", "a-xn--b.com", 80, "/", ""}},
         {" http://h/", std::nullopt},
         {"http://h/a\tb", std::nullopt},
         {"ftp://h/", std::nullopt},

@@ -10,6 +10,8 @@
 
 #include <curl/curl.h>
 
+#include "lib/text.hpp"
+
 namespace quellmark {
 namespace {
 
@@ -18,27 +20,11 @@ bool is_control_or_space(char c) {
     return byte <= 0x20 || byte == 0x7F;
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool is_hex_digit(char c) { return hex_digit_value(c) >= 0; }
 
 std::string lower_case(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; });
     return text;
-}
-
-// "%41" becomes "A"; a '%' not followed by two hex digits stays.
-std::string percent_decode(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && is_hex_digit(text[i + 1]) && is_hex_digit(text[i + 2])) {
-            decoded += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
 }
 
 // The bytes that the web view percent-encodes in a path and in the query of an http(s) address,
@@ -112,7 +98,8 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
     }
     std::uint64_t value = 0;
     for (const char c : part) {
-        const unsigned digit = is_digit(c) ? c - '0' : is_hex_digit(c) ? hex_value(c) : 99;
+        const int digit_value = hex_digit_value(c);
+        const unsigned digit = digit_value < 0 ? 99 : static_cast<unsigned>(digit_value);
         if (digit >= radix) return std::nullopt;
         value = value * radix + digit;
         if (value > 0xFFFFFFFFull) return std::nullopt;  // too large for any part

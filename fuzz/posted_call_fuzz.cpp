@@ -1,6 +1,7 @@
-// The page's message envelope: a call is read only from an object carrying the run's key and a
-// command name, its arguments are always an object the writer can walk, and the reply envelope
-// of any outcome is JSON that holds that outcome.
+// The page's message envelope: a call is read only from a message carrying the run's key, every
+// such message is read (as a call, or as one that cannot be read and is refused), its arguments
+// are always an object the writer can walk, and the reply envelope of any outcome is JSON that
+// holds that outcome.
 #include "fuzz_check.hpp"
 #include "lib/json.hpp"
 #include "app/shell_bridge.hpp"
@@ -29,15 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             refusal);
     if (is_valid_utf8(text)) require(refused.at("error") == text, "an error text that is UTF-8 comes back unchanged", refusal);
 
+    const bool carries_key = text.find('\0') == std::string_view::npos && message.is_object() && message.contains("key") && message["key"] == run_key;
     if (!call) {
-        const bool carries_call = text.find('\0') == std::string_view::npos && message.is_object() && message.contains("key") && message["key"] == run_key &&
-                                  message.contains("cmd") && message["cmd"].is_string();
-        require(!carries_call, "a message with the key and a command name is read", text);
+        require(!carries_key, "a message with the key is answered", text);
         return 0;
     }
     // The library ends a text at a NUL byte, which JSON never holds raw.
     require(text.find('\0') == std::string_view::npos, "a message with a NUL byte is not JSON", text);
-    require(message.is_object() && message.at("key") == run_key, "only a message with the run's key is read", text);
+    if (call->unreadable) {
+        // Refused with its reason and never run: the text is not JSON, or it names no command.
+        require(shell_refusal(*call) == call->unreadable, "a message that cannot be read is refused with the reason");
+        require(call->args.empty() && !call->arguments_too_deep, "a message that cannot be read carries no arguments");
+        require(message.is_discarded() || (carries_key && !(message.contains("cmd") && message["cmd"].is_string())),
+                "only a message that is not JSON, or that names no command, cannot be read", text);
+        return 0;
+    }
+    require(carries_key, "only a message with the run's key is read", text);
     require(message.at("cmd") == call->name, "the command is the one named");
     require(call->args.is_object(), "the arguments are always an object");
     if (call->arguments_too_deep) {

@@ -25,7 +25,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUELLMARK_BUILD_PAGE=OFF -DQUELLMARK_BENCH=OFF
-cmake --build build-asan -j"$(nproc)" --target lib_tests app_tests coach_tests league_tests capture_tests platform_tests
+cmake --build build-asan -j"$(nproc)" --target lib_tests app_tests coach_tests league_tests capture_tests platform_tests \
+  quellmark-url-readings
 ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^window_shell_e2e$'
 

@@ -11,21 +11,6 @@
 namespace quellmark {
 namespace {
 
-// %XX becomes its byte; a '%' not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string with_one_leading_slash(std::string path) {
     const auto first = path.find_first_not_of('/');
     return "/" + (first == std::string::npos ? std::string() : path.substr(first));

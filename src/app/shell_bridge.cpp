@@ -20,16 +20,81 @@ std::string bridge_global_script(std::string_view key) {
            "}), writable: false, configurable: false, enumerable: false});";
 }
 
+namespace {
+
+// What a text that the reader refuses showed before the refusal: the members of its top-level
+// object read so far, and the reader's reason.
+class message_prefix final : public json::json_sax_t {
+  public:
+    std::optional<std::string> sent_key, sent_name;
+    std::string refusal;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (depth_ == 1 && member_ == "key") sent_key = text;
+        if (depth_ == 1 && member_ == "cmd") sent_name = text;
+        return value();
+    }
+    bool start_object(std::size_t) override { return open(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& member) override {
+        if (depth_ == 1) member_ = member;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        refusal = error.what();
+        // "[json.exception.parse_error.101] parse error at …": the bracketed name says nothing more.
+        if (refusal.starts_with("[json.exception.")) refusal.erase(0, refusal.find("] ") + 2);
+        return false;
+    }
+
+  private:
+    // Only members of the outermost object count; a value ends the member it belongs to.
+    bool value() {
+        if (depth_ == 1) member_.clear();
+        return true;
+    }
+    bool open() {
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return value();
+    }
+
+    int depth_ = 0;
+    std::string member_;
+};
+
+constexpr std::string_view unreadable_call = "the call could not be read: ";
+constexpr std::string_view nameless_call = "the call names no command";
+
+}  // namespace
+
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key) {
     // The parser takes a NUL byte for the end of the text, so "{...}\0junk" would read as {...};
-    // JSON never holds one raw (inside a string it must be escaped).
+    // JSON never holds one raw (inside a string it must be escaped), and the page never posts one.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (message.is_discarded()) {
+        message_prefix prefix;
+        json::sax_parse(text, &prefix, json::input_format_t::json, /*strict=*/true);
+        if (prefix.sent_key != key) return std::nullopt;
+        return posted_call{prefix.sent_name.value_or(""), json::object(), false, std::string(unreadable_call).append(prefix.refusal)};
+    }
     if (!message.is_object()) return std::nullopt;
     const auto sent_key = message.find("key");
     const auto name = message.find("cmd");
     if (sent_key == message.end() || !sent_key->is_string() || *sent_key != key) return std::nullopt;
-    if (name == message.end() || !name->is_string()) return std::nullopt;
+    if (name == message.end() || !name->is_string()) return posted_call{"", json::object(), false, std::string(nameless_call)};
     posted_call call{name->get<std::string>(), json::object()};
     // The message and its arguments object add two levels to the arguments' own nesting.
     if (nests_deeper_than(text, max_json_nesting + 2)) {
@@ -41,6 +106,7 @@ std::optional<posted_call> read_posted_call(std::string_view text, std::string_v
 }
 
 std::optional<std::string> shell_refusal(const posted_call& call) {
+    if (call.unreadable) return call.unreadable;
     if (call.name.starts_with(shell_plugin_prefix))
         return call.name + " not allowed. Plugin not found";
     if (call.arguments_too_deep)

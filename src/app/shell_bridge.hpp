@@ -25,14 +25,20 @@ struct posted_call {
     json args;  // always an object
     // Arguments nest deeper than the JSON writer may walk: the call is refused, not run.
     bool arguments_too_deep = false;
+    // Why a message that carries the run's key cannot be read as a call (its text is not JSON the
+    // reader takes, or it names no command): it is refused with this text, never run.
+    std::optional<std::string> unreadable = std::nullopt;
 };
 
-// Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted. Nothing when it is not
-// that shape or does not carry `key`: such a call is dropped unanswered.
+// Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted. Nothing when it does not
+// carry `key`: such a message is dropped unanswered. A message whose text breaks off after it has
+// shown the key (the reader refuses, say, half of a surrogate pair, which the page's JSON writer
+// does write) is the page's own and is read as `unreadable`, so that it still gets its answer.
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key);
 
-// The shell's refusal of a call before it reaches the handler, if any: a plug-in command (the
-// page is granted none), or arguments nested too deeply to be handled.
+// The shell's refusal of a call before it reaches the handler, if any: a message that cannot be
+// read as a call, a plug-in command (the page is granted none), or arguments nested too deeply
+// to be handled.
 std::optional<std::string> shell_refusal(const posted_call& call);
 
 // "Command {} not found"

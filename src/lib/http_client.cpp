@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -15,6 +17,8 @@
 #include <asio/strand.hpp>
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
+
+#include "lib/url_reading.hpp"
 
 namespace quellmark {
 namespace detail {
@@ -51,16 +55,25 @@ struct socket_watch {
     bool writing = false;
 };
 
+// The statuses whose Location the verifying client goes on to; every other status is the answer.
+bool is_redirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+constexpr int most_redirects = 10;
+
 struct transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    std::string method;
+    std::string url;  // the address of the request as first made
+    std::chrono::steady_clock::time_point started;  // the time limit covers every redirect
     std::string request_body;
     std::string response_body;
     char error_buffer[CURL_ERROR_SIZE] = {};
     bool follows_redirects = false;
     bool head_received = false;
     bool saw_location = false;
-    bool redirected = false;  // the last complete head was a redirect that curl goes on to follow
+    bool redirected = false;  // the last complete head was a redirect that is followed
+    int redirects = 0;        // followed so far
     std::unique_ptr<completion_base> done;
 
     ~transfer() {
@@ -85,24 +98,46 @@ std::string shown_url(const char* url) {
     return shown;
 }
 
-// Nothing when the address names http or https; otherwise why it cannot be sent. libcurl would
-// guess "http" for an address without a scheme and would speak a dozen other protocols.
-std::optional<std::string> unusable_address(const std::string& url) {
+struct address_refusal {
+    CURLcode code;  // what libcurl would have ended the transfer with
+    std::string reason;
+};
+
+// Nothing when the address names http or https and the page's web view would send to the same
+// place; otherwise why it cannot be sent. libcurl would guess "http" for an address without a
+// scheme and would speak a dozen other protocols. Where the two readings part (a '\' before an
+// '@', a control character, an encoded dot segment, …) a request would reach a place that the
+// page's own request, and the address as the player reads it, do not name.
+std::optional<address_refusal> unusable_address(const std::string& url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed) return "out of memory";
+    if (!parsed) return address_refusal{CURLE_OUT_OF_MEMORY, "out of memory"};
     if (const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK)
-        return curl_url_strerror(code);
+        return address_refusal{CURLE_URL_MALFORMAT, curl_url_strerror(code)};
     char* scheme = nullptr;
     curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
     const bool allowed = scheme && (std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
     curl_free(scheme);
-    if (!allowed) return "URL scheme is not allowed";
+    if (!allowed) return address_refusal{CURLE_UNSUPPORTED_PROTOCOL, "URL scheme is not allowed"};
+    if (!read_alike(url)) return address_refusal{CURLE_URL_MALFORMAT, curl_url_strerror(CURLUE_MALFORMED_INPUT)};
     return std::nullopt;
 }
 
 // A request that could not be made, with the reason.
 unexpected<http_failure> builder_failure(std::string reason) {
     return {http_failure{{std::string(builder_error), {std::move(reason)}}, false, 0}};
+}
+
+// A redirect that is not taken, shown with the address it came from or, when that is an address
+// at all, the one it named.
+http_failure redirect_failure(const std::string& shown, CURLcode code, std::string reason) {
+    return {{"error following redirect for url (" + shown_url(shown.c_str()) + ")", {curl_easy_strerror(code), std::move(reason)}}, false, 0};
+}
+
+// The origin (scheme, host and port) of an address as the client reads it.
+std::optional<std::string> origin_of(const std::string& url) {
+    const auto reading = client_url_reading(url);
+    if (!reading) return std::nullopt;
+    return reading->scheme + "://" + reading->host + ":" + std::to_string(reading->port);
 }
 
 http_failure failure_of(transfer& t, CURLcode code) {
@@ -114,11 +149,6 @@ http_failure failure_of(transfer& t, CURLcode code) {
     const std::string for_url = " for url (" + shown_url(effective) + ")";
     if (t.head_received) {
         failure.error.description = body_decoding_error;
-    } else if (code == CURLE_TOO_MANY_REDIRECTS ||
-               (t.redirected && (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT))) {
-        // The target of a redirect that is refused or cannot be read; a target that is a usable
-        // address but does not answer is a failure to send, as it would be without the redirect.
-        failure.error.description = "error following redirect" + for_url;
     } else if (code == CURLE_URL_MALFORMAT) {
         failure.error.description = builder_error;
     } else {
@@ -157,8 +187,11 @@ struct http_session : std::enable_shared_from_this<http_session> {
     void start(http_request request, std::unique_ptr<completion_base> done) {
         auto t = std::make_unique<transfer>();
         t->done = std::move(done);
-        if (auto reason = unusable_address(request.url))
-            return t->done->complete(builder_failure(std::move(*reason)));
+        if (auto refusal = unusable_address(request.url))
+            return t->done->complete(builder_failure(std::move(refusal->reason)));
+        t->method = request.method;
+        t->url = request.url;
+        t->started = std::chrono::steady_clock::now();
         t->easy = curl_easy_init();
         if (!t->easy) return t->done->complete(builder_failure("out of memory"));
         for (const auto& [name, value] : request.headers) {
@@ -184,12 +217,12 @@ struct http_session : std::enable_shared_from_this<http_session> {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         // The services that present self-signed certificates are reached at their own address
         // only: a redirect is their answer, and a proxy from the environment is not asked.
+        // Redirects are followed here rather than by libcurl, which would follow a Location
+        // under any 3xx status (a 300 or a 304 included) and read its target its own way.
         t->follows_redirects = !accept_self_signed;
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->follows_redirects ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         if (accept_self_signed) curl_easy_setopt(e, CURLOPT_PROXY, "");
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &http_session::on_body);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -230,11 +263,84 @@ struct http_session : std::enable_shared_from_this<http_session> {
             if (code == CURLE_OK) {
                 long status = 0;
                 curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                if (t->redirected) {
+                    follow(std::move(t), status);
+                    continue;
+                }
                 t->done->complete(http_response{status, std::move(t->response_body)});
             } else {
                 t->done->complete(unexpected(failure_of(*t, code)));
             }
         }
+    }
+
+    // Makes the request again at the Location of a redirect, as browsers do: 307 and 308 repeat
+    // it, 301 and 302 turn a POST into a GET without a body, 303 asks with GET. The headers go
+    // along; a user name and password from the first address only to that address's origin.
+    void follow(std::unique_ptr<transfer> t, long status) {
+        char* effective = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+        const std::string from = effective ? effective : t->url;
+        char* location = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+        if (t->redirects == most_redirects)
+            return t->done->complete(unexpected(redirect_failure(from, CURLE_TOO_MANY_REDIRECTS,
+                                                                 "Maximum (" + std::to_string(most_redirects) + ") redirects followed")));
+        std::string target = location ? location : "";
+        if (auto refusal = unusable_address(target)) {
+            // A target of another protocol is shown; one that is no address at all is not.
+            const bool shown = refusal->code == CURLE_UNSUPPORTED_PROTOCOL;
+            return t->done->complete(unexpected(redirect_failure(shown ? target : from, refusal->code, std::move(refusal->reason))));
+        }
+        if (origin_of(target) == origin_of(t->url)) target = with_credentials_of(t->url, target);
+
+        CURL* next = curl_easy_duphandle(t->easy);
+        if (!next) return t->done->complete(builder_failure("out of memory"));
+        curl_easy_cleanup(t->easy);
+        t->easy = next;
+        ++t->redirects;
+        curl_easy_setopt(next, CURLOPT_URL, target.c_str());
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t->started);
+        curl_easy_setopt(next, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, static_cast<std::int64_t>(timeout_ms) - spent.count())));
+        const bool to_get = ((status == 301 || status == 302) && t->method == "POST") ||
+                            (status == 303 && t->method != "GET" && t->method != "HEAD");
+        if (to_get) {
+            t->method = "GET";
+            curl_easy_setopt(next, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+            curl_easy_setopt(next, CURLOPT_HTTPGET, 1L);
+        }
+        t->response_body.clear();
+        t->error_buffer[0] = '\0';
+        t->head_received = t->saw_location = t->redirected = false;
+        transfers.emplace(next, std::move(t));
+        if (curl_multi_add_handle(multi, next) != CURLM_OK) {
+            auto failed = std::move(transfers[next]);
+            transfers.erase(next);
+            failed->done->complete(builder_failure("could not start the request"));
+        }
+    }
+
+    // `target` with the user name and password of `first`, when it names none of its own.
+    static std::string with_credentials_of(const std::string& first, const std::string& target) {
+        std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> from(curl_url(), &curl_url_cleanup), to(curl_url(), &curl_url_cleanup);
+        if (!from || !to || curl_url_set(from.get(), CURLUPART_URL, first.c_str(), 0) != CURLUE_OK ||
+            curl_url_set(to.get(), CURLUPART_URL, target.c_str(), 0) != CURLUE_OK)
+            return target;
+        char* user = nullptr;
+        if (curl_url_get(to.get(), CURLUPART_USER, &user, 0) == CURLUE_OK) {
+            curl_free(user);
+            return target;
+        }
+        for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD}) {
+            char* value = nullptr;
+            if (curl_url_get(from.get(), part, &value, 0) == CURLUE_OK) curl_url_set(to.get(), part, value, 0);
+            curl_free(value);
+        }
+        char* joined = nullptr;
+        std::string result = target;
+        if (curl_url_get(to.get(), CURLUPART_URL, &joined, 0) == CURLUE_OK) result = joined;
+        curl_free(joined);
+        return result;
     }
 
     void arm(const std::shared_ptr<socket_watch>& watch, curl_socket_t fd) {
@@ -377,7 +483,7 @@ struct http_session : std::enable_shared_from_this<http_session> {
             long status = 0;
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
             const bool interim = status < 200;
-            t->redirected = t->follows_redirects && status >= 300 && status < 400 && t->saw_location;
+            t->redirected = t->follows_redirects && is_redirect(status) && t->saw_location;
             if (!interim && !t->redirected) t->head_received = true;
         }
         return size * count;

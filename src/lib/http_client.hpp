@@ -65,7 +65,8 @@ struct http_session;
 // Owns one connection pool; requests of the same client may reuse its connections, nothing
 // is shared between clients. Dropping the client cancels what is still in flight. Only http
 // and https addresses are used, redirects included: addresses built from outside input must
-// not reach local files or other protocols.
+// not reach local files or other protocols. And only where the page's web view would send the
+// same address (`read_alike`): an address it reads otherwise fails as a builder error.
 class http_client {
   public:
     http_client(http_client&&) noexcept;
@@ -86,7 +87,8 @@ class http_client {
 // League endpoints on the loopback address only); since no server reached that way is verified,
 // that client reaches the address it is given and nothing else: it follows no redirect (a 3xx
 // is the answer) and asks no proxy named in the environment. Otherwise the peer is verified
-// normally, redirects are followed and the environment's proxy is used.
+// normally, the Location of a 301, 302, 303, 307 or 308 is followed (up to 10 times; any other
+// status is the answer) and the environment's proxy is used.
 // Opens no connection. Fails with "failed to create HTTP client: {}".
 result<http_client> build_http_client(std::uint64_t timeout_ms, bool accept_self_signed);
 

@@ -1,5 +1,5 @@
-// Text helpers shared by the commands: strict UTF-8 checks, Unicode white-space trimming and
-// hexadecimal digits.
+// Text helpers shared by the commands: strict UTF-8 checks, Unicode white-space trimming,
+// hexadecimal digits and percent-escapes.
 #pragma once
 
 #include <initializer_list>
@@ -17,6 +17,9 @@ std::string_view trim_white_space(std::string_view text);
 
 // The value of a hexadecimal digit (either case); -1 for any other character.
 int hex_digit_value(char c);
+
+// %XX becomes its byte; a '%' not followed by two hex digits stays as it is.
+std::string percent_decode(std::string_view text);
 
 // The pattern with each "{}" replaced by the next value, in order; values are inserted as they
 // are (a "{}" inside a value stays), and placeholders beyond the values stay as they are.

@@ -21,12 +21,56 @@ TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
     // Calls from elsewhere are dropped: wrong or missing key, not a call at all.
     using namespace std::string_literals;
     for (const std::string& text : {R"({"key":"other","cmd":"get_desktop_status"})"s, R"({"cmd":"get_desktop_status"})"s,
-                                    R"({"key":"k123"})"s, "not json"s, R"(["k123","get_desktop_status"])"s,
+                                    "not json"s, R"(["k123","get_desktop_status"])"s,
                                     // JSON never holds a raw NUL byte, though the parser stops reading at one.
                                     "{\"key\":\"k123\",\"cmd\":\"get_desktop_status\"}\0{\""s})
         EXPECT_FALSE(read_posted_call(text, key)) << text;
     // Arguments that are not an object arrive as an empty object.
     EXPECT_EQ(read_posted_call(R"({"key":"k123","cmd":"c","args":[1]})", key)->args, json::object());
+}
+
+// The page's JSON writer puts half of a surrogate pair into its text as an escape ("\ud83d") when
+// a question holds half an emoji, and the reader refuses it. A message that has shown the run's
+// key is the page's own: it gets one answer, a refusal saying why, and runs nothing.
+TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
+    const std::string key = "k123";
+    // '~' stands for the escape of a high surrogate, '^' for that of a low one.
+    const auto halves = [](std::string text) {
+        for (auto at = text.find_first_of("~^"); at != std::string::npos; at = text.find_first_of("~^", at))
+            text.replace(at, 1, text[at] == '~' ? "\\ud83d" : "\\udc00");
+        return text;
+    };
+    struct unreadable_case {
+        std::string text;
+        std::string name;  // as far as it was read
+        std::string reason;
+    };
+    const std::string surrogate = "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF";
+    const unreadable_case cases[] = {
+        {R"({"key":"k123","cmd":"send_coach_request","args":{"request":{"payload":{"question":"ward ~"}}}})", "send_coach_request", surrogate},
+        {R"({"key":"k123","cmd":"send_coach_request","args":{"request":{"engineUrl":"^"}}})", "send_coach_request", "surrogate U+DC00..U+DFFF must follow"},
+        {R"({"key":"k123","cmd":"get_demo_token","args":{}} trailing)", "get_demo_token", "expected end of input"},
+        {R"({"key":"k123","args":{"x":"~"},"cmd":"get_demo_token"})", "", surrogate},
+        {R"({"key":"k123"})", "", "the call names no command"},
+        {R"({"key":"k123","cmd":7,"args":{}})", "", "the call names no command"},
+    };
+    for (const auto& c : cases) {
+        const auto call = read_posted_call(halves(c.text), key);
+        ASSERT_TRUE(call) << c.text;
+        EXPECT_EQ(call->name, c.name) << c.text;
+        EXPECT_EQ(call->args, json::object()) << c.text;
+        const auto refusal = shell_refusal(*call);
+        ASSERT_TRUE(refusal) << c.text;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+        EXPECT_EQ(refusal->find("json.exception"), std::string::npos) << *refusal;
+    }
+    EXPECT_TRUE(shell_refusal(*read_posted_call(halves(cases[0].text), key))->starts_with("the call could not be read: parse error at line 1, column "));
+    // Unless the key was read before the text broke off, the message is not known to be the
+    // page's own and is dropped like any other without the key.
+    for (const char* text : {R"({"cmd":"get_demo_token","args":{"x":"~"},"key":"k123"})", R"({"key":"other","cmd":"get_demo_token","args":{"x":"~"}})",
+                             R"({"key":"k12~","cmd":"get_demo_token"})", R"({"args":{"key":"k123","x":"~"}})",
+                             R"([{"key":"k123","cmd":"get_demo_token"},"~"])", R"({"key":"k123)", "\"k123\"\n\"~\""})
+        EXPECT_FALSE(read_posted_call(halves(text), key)) << text;
 }
 
 TEST(ShellRefusal, RefusesEveryPluginCommandAndPassesTheProgramsOwn) {

@@ -311,6 +311,162 @@ TEST(SendCoachRequest, TellsARedirectThatCannotBeFollowedFromATargetThatDoesNotA
     }
 }
 
+// Only 301, 302, 303, 307 and 308 send the request on; any other status is the engine's answer,
+// whatever Location it names.
+TEST(SendCoachRequest, FollowsOnlyTheFiveRedirectStatuses) {
+    loopback_server elsewhere(always({.body = R"({"taken":"elsewhere"})"}));
+    struct status_case {
+        int status;
+        std::string body;
+        std::string error;  // the answer; empty when the request is sent on
+    };
+    const std::string invalid_json = "coach engine returned invalid JSON: error decoding response body";
+    const status_case cases[] = {
+        {300, R"({"message":"pick one"})", "300 pick one"},
+        {304, "", invalid_json},  // a 304 carries no body
+        {305, "{}", "305 Use Proxy"},
+        {306, "{}", "306 coach engine error"},
+        {399, R"({"error":"odd"})", "399 odd"},
+        {301, "{}", ""},
+        {302, "{}", ""},
+        {303, "{}", ""},
+        {307, "{}", ""},
+        {308, "{}", ""},
+    };
+    coach_host coach;
+    for (const auto& c : cases) {
+        loopback_server engine(always({.status = c.status,
+                                       .reason = "Whatever",
+                                       .headers = {{"Content-Type", "application/json"}, {"Location", elsewhere.base_url() + "/taken"}},
+                                       .body = c.body}));
+        const auto before = elsewhere.requests().size();
+        const auto reply = coach.send(request_to(engine.base_url(), "tok", {{"question", "q"}}));
+        EXPECT_EQ(engine.requests().size(), 1u) << c.status;
+        if (c.error.empty()) {
+            ASSERT_TRUE(reply) << c.status << ": " << error_of(reply);
+            EXPECT_EQ(*reply, R"({"taken":"elsewhere"})") << c.status;
+            EXPECT_EQ(elsewhere.requests().size(), before + 1) << c.status;
+        } else {
+            EXPECT_EQ(error_of(reply), c.error) << c.status;
+            EXPECT_EQ(elsewhere.requests().size(), before) << c.status;
+        }
+    }
+}
+
+// A redirect to another origin: 307 and 308 post the same body again, 301, 302 and 303 ask with
+// GET and no body; the demo token goes along, a password from the address does not.
+TEST(SendCoachRequest, CarriesTheTokenButNotTheAddressPasswordToAnotherOrigin) {
+    loopback_server elsewhere(always({.body = "{}"}));
+    struct method_case {
+        int status;
+        std::string method;
+        std::string body;
+    };
+    const method_case cases[] = {
+        {301, "GET", ""}, {302, "GET", ""}, {303, "GET", ""}, {307, "POST", R"({"question":"q"})"}, {308, "POST", R"({"question":"q"})"},
+    };
+    coach_host coach;
+    for (const auto& c : cases) {
+        loopback_server engine(always({.status = c.status, .reason = "Moved", .headers = {{"Location", elsewhere.base_url() + "/moved"}}}));
+        const std::string with_password = "http://player:s3cret@127.0.0.1:" + std::to_string(engine.port());
+        const auto reply = coach.send(request_to(with_password, "tok", {{"question", "q"}}));
+        ASSERT_TRUE(reply) << c.status << ": " << error_of(reply);
+        EXPECT_EQ(engine.requests().at(0).header("authorization"), "Basic cGxheWVyOnMzY3JldA==") << c.status;
+        const auto moved = elsewhere.requests().back();
+        EXPECT_EQ(moved.method, c.method) << c.status;
+        EXPECT_EQ(moved.target, "/moved") << c.status;
+        EXPECT_EQ(moved.body, c.body) << c.status;
+        EXPECT_EQ(moved.header("x-quellmark-demo-token"), "tok") << c.status;
+        EXPECT_FALSE(moved.header("authorization")) << c.status;
+    }
+}
+
+// Within the address's own origin the user name and password go along, as they did before the
+// redirect; the test above shows they stay behind on the way to another one.
+TEST(SendCoachRequest, KeepsTheAddressPasswordOnARedirectWithinItsOrigin) {
+    loopback_server engine([](const received_request& request) -> scripted_response {
+        if (request.target == "/coach/request") return {.status = 307, .reason = "Temporary Redirect", .headers = {{"Location", "/v2/coach/request"}}};
+        return {.body = R"({"moved":true})"};
+    });
+    coach_host coach;
+    const std::string with_password = "http://player:s3cret@127.0.0.1:" + std::to_string(engine.port());
+    ASSERT_TRUE(coach.send(request_to(with_password, nullptr)));
+    ASSERT_EQ(engine.requests().size(), 2u);
+    for (const auto& received : engine.requests()) EXPECT_EQ(received.header("authorization"), "Basic cGxheWVyOnMzY3JldA==") << received.target;
+}
+
+// The page's own request reads the engine URL as the web view does. The native request goes to
+// the same place or nowhere: an address the two readings place differently, or one holding a
+// control character, fails when it is sent and reaches no one.
+TEST(SendCoachRequest, SendsOnlyWhereTheWebViewReadsTheAddress) {
+    loopback_server a(always({.body = R"("a")"}));
+    loopback_server b(always({.body = R"("b")"}));
+    const std::string ip = "127.0.0.1:";
+    const std::string pa = std::to_string(a.port()), pb = std::to_string(b.port());
+    struct address_case {
+        std::string engine_url;
+        std::string lands;  // "a" or "b"; empty when nothing is sent
+        std::string target;
+    };
+    using namespace std::string_literals;
+    const address_case cases[] = {
+        // The web view ends the host at a backslash; the HTTP client takes what comes before '@'
+        // for a user name and password.
+        {"http://" + ip + pa + "\\@" + ip + pb + "/ok", "", ""},
+        {"http://" + ip + pa + "\\@" + ip + pb, "", ""},
+        {"http://" + ip + pa + "/a\\b", "", ""},
+        {"http:\\\\" + ip + pa, "", ""},
+        {"http:" + ip + pa, "", ""},  // no slashes: the web view reads a host, the client none
+        // The web view takes the last '@' before the path; the client the first.
+        {"http://u@" + ip + pb + "@" + ip + pa, "", ""},
+        // Cut at the NUL, or kept whole: either way not the address the field holds.
+        {"http://" + ip + pa + "/ok\0evil"s, "", ""},
+        {"http://" + ip + pa + "/ok\tx", "", ""},
+        {"http://" + ip + pa + "/ok\nx", "", ""},
+        {"http://" + ip + pa + "/ok\rx", "", ""},
+        {"http://" + ip + pa + "/ok\x01x", "", ""},
+        {"http://" + ip + pa + "/ok\x7fx", "", ""},
+        {"http://\x01" + ip + pa, "", ""},
+        {"http://" + ip + pa + "?q=\x1f", "", ""},
+        // The web view resolves percent-encoded dot segments; the client sends them as they are.
+        {"http://" + ip + pa + "/x/%2e%2e/y", "", ""},
+        {"http://" + ip + pa + "/x/.%2E/y", "", ""},
+        {"http://127.0.0.1.:" + pa, "", ""},
+        {"http://" + ip + pa + ":" + pb, "", ""},
+        {"http://:" + pa, "", ""},
+        // Read alike: sent, and where both readings put it.
+        {"http://" + ip + pa, "a", "/coach/request"},
+        {"HTTP://" + ip + pb + "/v1", "b", "/v1/coach/request"},
+        {"http:/" + ip + pa, "a", "/coach/request"},
+        {"http:///" + ip + pb, "b", "/coach/request"},
+        {"http://" + ip + pb + "#@" + ip + pa, "b", "/"},
+        {"http://" + ip + pb + "?@" + ip + pa, "b", "/?@" + ip + pa + "/coach/request"},
+        {"http://127.1:" + pa, "a", "/coach/request"},
+        {"http://0x7f.0.0.1:" + pb, "b", "/coach/request"},
+        {"http://127.0.0.%31:" + pa, "a", "/coach/request"},
+        {"http://127.0.0.1:0" + pa, "a", "/coach/request"},
+        {"http://" + ip + pb + "/x/../y/./z", "b", "/y/z/coach/request"},
+        {"http://" + ip + pa + "/%7Bx%7D/{y}/\xC3\xA9", "a", "/%7Bx%7D/{y}/%c3%a9/coach/request"},
+        {"http://a%40b:c%3Ad@" + ip + pb, "b", "/coach/request"},
+    };
+    coach_host coach;
+    for (const auto& c : cases) {
+        const auto before = a.requests().size() + b.requests().size();
+        const auto reply = coach.send(request_to(c.engine_url, "tok"));
+        const std::string label = json(c.engine_url).dump();
+        if (c.lands.empty()) {
+            EXPECT_TRUE(error_of(reply).starts_with("coach request failed: builder error; caused by: ")) << label << ": " << error_of(reply);
+            EXPECT_EQ(a.requests().size() + b.requests().size(), before) << label;
+            continue;
+        }
+        ASSERT_TRUE(reply) << label << ": " << error_of(reply);
+        EXPECT_EQ(*reply, "\"" + c.lands + "\"") << label;
+        ASSERT_EQ(a.requests().size() + b.requests().size(), before + 1) << label;
+        EXPECT_EQ((c.lands == "a" ? a : b).requests().back().target, c.target) << label;
+    }
+    EXPECT_EQ(a.connections() + b.connections(), static_cast<int>(a.requests().size() + b.requests().size()));
+}
+
 // The engine may be reachable only through the player's proxy.
 TEST(SendCoachRequest, GoesThroughTheProxyNamedInTheEnvironment) {
     loopback_server engine(always({.body = R"({"direct":true})"}));

@@ -95,6 +95,17 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     assert.deepEqual(outcome, { error: "plugin:window|set_title not allowed. Plugin not found", unchanged: true });
   });
 
+  it("answers a call whose text the shell cannot read with the reason, and runs no command", async () => {
+    // Half of an emoji: the page's JSON writer escapes it alone, and the shell's reader refuses it.
+    // Had the command run, it would have failed to reach the engine instead.
+    const outcome = await session.evaluate(`${IMPORT_CORE}
+      const request = { engineUrl: "http://127.0.0.1:9", demoToken: null, payload: { question: "ward \\ud83d" } };
+      return invoke("send_coach_request", { request }).then((value) => ({ value }), (error) => ({ error, type: typeof error }));
+    `);
+    assert.equal(outcome.type, "string");
+    assert.match(outcome.error, /^the call could not be read: parse error .*surrogate/);
+  });
+
   it("hands the reply over as the command wrote it", async () => {
     const envelope = await session.evaluate(`
       const key = window.__QUELLMARK_SHELL__.key;

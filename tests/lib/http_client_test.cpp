@@ -109,6 +109,17 @@ TEST(HttpClient, FollowsRedirects) {
     EXPECT_EQ(server.requests().at(1).body, "1");
 }
 
+// The client follows redirects itself; its time limit still covers the whole exchange.
+TEST(HttpClient, TheTimeLimitCoversEveryRedirect) {
+    loopback_server slow(always({.body = "1", .delay = std::chrono::milliseconds(400)}));
+    loopback_server redirecting(always({.status = 307, .reason = "Temporary Redirect", .headers = {{"Location", slow.base_url() + "/"}},
+                                        .delay = std::chrono::milliseconds(400)}));
+    const auto reply = send(600, false, {"POST", redirecting.base_url() + "/", {}, "1"});
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().error.description, "error sending request for url (" + slow.base_url() + "/)");
+    EXPECT_NE(chain(reply).find("Timeout was reached"), std::string::npos) << chain(reply);
+}
+
 TEST(HttpClient, DescribesUnusableAddressesAndNeverShowsThePassword) {
     loopback_server closed(always({}));
     const std::string refused_url = "http://player:hunter2@127.0.0.1:1/coach/request";

@@ -1,0 +1,44 @@
+// Where an http or https address leads, read as the page's web view reads it and as the HTTP
+// client reads it: the client sends a request only where the page's own request would go.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quellmark {
+
+// The parts of an address that decide where a request goes and what it asks for, in one form
+// for both readers: user name and password percent-decoded (empty when absent), the host in
+// lower case (an IPv4 address dotted, an IPv6 address as inet_ntop writes it, in brackets), the
+// port always filled in, and the path and query with every byte that the web view
+// percent-encodes already encoded (an absent query is empty). The fragment is never sent.
+struct url_reading {
+    std::string scheme;
+    std::string user;
+    std::string password;
+    std::string host;
+    unsigned port = 0;
+    std::string path;
+    std::string query;
+
+    bool operator==(const url_reading&) const = default;
+};
+
+// The URL Standard's reading of an absolute http or https address, as web views apply it: '\'
+// as '/', any number of slashes after the scheme, the last '@' before the path, percent-escapes
+// decoded in the host, IPv4 in its short and hexadecimal forms, dot segments (also
+// percent-encoded ones) removed. Nothing when the standard refuses the address, and nothing
+// where this reading is not sure to be the standard's: a space or control character anywhere, a
+// host beyond ASCII or with a label in its ASCII form ("xn--", international names), a scheme
+// other than http and https.
+std::optional<url_reading> web_url_reading(std::string_view address);
+
+// libcurl's reading of the same text (its URL interface, as a transfer uses it), in the same
+// form. Nothing when libcurl refuses the address.
+std::optional<url_reading> client_url_reading(std::string_view address);
+
+// True when the address holds no control character or space and both readings exist and agree.
+bool read_alike(std::string_view address);
+
+}  // namespace quellmark

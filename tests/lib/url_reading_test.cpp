@@ -1,0 +1,107 @@
+#include "lib/url_reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellmark {
+namespace {
+
+using namespace std::string_literals;
+
+std::string shown(const std::optional<url_reading>& reading) {
+    if (!reading) return "<none>";
+    return reading->scheme + " [" + reading->user + "] [" + reading->password + "] " + reading->host + " " +
+           std::to_string(reading->port) + " " + reading->path + " ?" + reading->query;
+}
+
+// Each row as a browser's URL reader gives it (user and password decoded, the port filled in).
+TEST(WebUrlReading, ReadsHttpAddressesAsTheUrlStandardDoes) {
+    struct reading_case {
+        std::string address;
+        std::optional<url_reading> reading;
+    };
+    const reading_case cases[] = {
+        {"http://127.0.0.1:1\\@127.0.0.1:2/ok", url_reading{"http", "", "", "127.0.0.1", 1, "/@127.0.0.1:2/ok", ""}},
+        {"HTTPS://Example.COM", url_reading{"https", "", "", "example.com", 443, "/", ""}},
+        {"http:\\\\h\\x", url_reading{"http", "", "", "h", 80, "/x", ""}},
+        {"http:h/x", url_reading{"http", "", "", "h", 80, "/x", ""}},
+        {"http:///h/x", url_reading{"http", "", "", "h", 80, "/x", ""}},
+        {"http://u@v@h/", url_reading{"http", "u@v", "", "h", 80, "/", ""}},
+        {"http://a:b:c@h/p", url_reading{"http", "a", "b:c", "h", 80, "/p", ""}},
+        {"http://a%40b:%3A@h/", url_reading{"http", "a@b", ":", "h", 80, "/", ""}},
+        {"http://127.0.0.%31/", url_reading{"http", "", "", "127.0.0.1", 80, "/", ""}},
+        {"http://0x7f.1/", url_reading{"http", "", "", "127.0.0.1", 80, "/", ""}},
+        {"http://0177.0.0.1/", url_reading{"http", "", "", "127.0.0.1", 80, "/", ""}},
+        {"http://2130706433/", url_reading{"http", "", "", "127.0.0.1", 80, "/", ""}},
+        {"http://1.2.3.4./", url_reading{"http", "", "", "1.2.3.4", 80, "/", ""}},
+        {"http://1.256/", url_reading{"http", "", "", "1.0.1.0", 80, "/", ""}},
+        {"http://1.2.3.256/", std::nullopt},
+        {"http://1.16777216/", std::nullopt},
+        {"http://foo.1/", std::nullopt},
+        {"http://foo.0x/", std::nullopt},
+        {"http://1.2.3.4.5/", std::nullopt},
+        {"http://0x100000000/", std::nullopt},
+        {"http://h:/x", url_reading{"http", "", "", "h", 80, "/x", ""}},
+        {"http://h:0080/x", url_reading{"http", "", "", "h", 80, "/x", ""}},
+        {"http://h:443/", url_reading{"http", "", "", "h", 443, "/", ""}},
+        {"http://h:65536/", std::nullopt},
+        {"http://h:1a/", std::nullopt},
+        {"http://[::1]:8080/", url_reading{"http", "", "", "[::1]", 8080, "/", ""}},
+        {"http://[0:0:0:0:0:0:0:1]/", url_reading{"http", "", "", "[::1]", 80, "/", ""}},
+        {"http://[fe80::1%25eth0]/", std::nullopt},
+        {"http://[::1/", std::nullopt},
+        {"http://a[b]/", std::nullopt},
+        {"http://h/a\\b", url_reading{"http", "", "", "h", 80, "/a/b", ""}},
+        {"http://h/a/%2e%2e/b", url_reading{"http", "", "", "h", 80, "/b", ""}},
+        {"http://h/a/.%2E/b", url_reading{"http", "", "", "h", 80, "/b", ""}},
+        {"http://h/a/./b/..", url_reading{"http", "", "", "h", 80, "/a/", ""}},
+        {"http://h/a/..", url_reading{"http", "", "", "h", 80, "/", ""}},
+        {"http://u#x@h/", url_reading{"http", "", "", "u", 80, "/", ""}},
+        {"http://u?x@h/", url_reading{"http", "", "", "u", 80, "/", "x@h/"}},
+        {"http://h/{x}", url_reading{"http", "", "", "h", 80, "/%7Bx%7D", ""}},
+        {"http://h/\xC3\xA9?\xC3\xA9'", url_reading{"http", "", "", "h", 80, "/%C3%A9", "%C3%A9%27"}},
+        {"http://h_a.com/", url_reading{"http", "", "", "h_a.com", 80, "/", ""}},
+        {"http://h.%41.com/", url_reading{"http", "", "", "h.a.com", 80, "/", ""}},
+        {"http://h%2F.com/", std::nullopt},
+        {"http://h%00.com/", std::nullopt},
+        {"http://@h/", url_reading{"http", "", "", "h", 80, "/", ""}},
+        {"http://u@/", std::nullopt},
+        {"http://:80/", std::nullopt},
+        {"http://h/a?b?c#d?e", url_reading{"http", "", "", "h", 80, "/a", "b?c"}},
+        // Not read here: the web view's own forms of them are not repeated.
+        {"http://ex%C3%A9.com/", std::nullopt},
+        {"http://ex\xC3\xA9.com/", std::nullopt},
+        {"http://xn--ex-cja.com/", std::nullopt},
+        {"http://a.XN--abc/", std::nullopt},
+        {"http://a-xn--b.com/", url_reading{"http", "", "", "a-xn--b.com", 80, "/", ""}},
+        {" http://h/", std::nullopt},
+        {"http://h/a\tb", std::nullopt},
+        {"ftp://h/", std::nullopt},
+        {"h:80/x", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(web_url_reading(c.address)), shown(c.reading)) << c.address;
+}
+
+TEST(ReadAlike, HoldsOnlyWhereTheWebViewAndTheClientAgree) {
+    const std::vector<std::string> alike = {
+        "http://127.0.0.1:8080/coach/request", "HTTPS://Engine.Example/v1/coach/request", "http:/h/x", "http:///h/x",
+        "http://127.1/", "http://0x7f.0.0.1/", "http://127.0.0.%31:80/", "http://[::1]:8080/", "http://[0:0::1]/",
+        "http://u:p@h/", "http://a%40b:c%3Ad@h/", "http://a:b:c@h/", "http://h#@evil/", "http://h?@evil/x",
+        "http://h/a/../b/./c", "http://h/{x}/\xC3\xA9?q=\"'", "http://h:0080/", "https://h:443/",
+    };
+    const std::vector<std::string> apart = {
+        "http://127.0.0.1:1\\@127.0.0.1:2/ok", "http://h/a\\b", "http:\\\\h/", "http:h/x", "http://u@v@h/",
+        "http://h/a/%2e%2e/b", "http://h/a/.%2E/b", "http://1.2.3.4./", "http://foo.1/", "http://0x100000000/",
+        "http://[fe80::1%25eth0]/", "http://ex\xC3\xA9.com/", "http://h/ok\0evil"s, "http://h/a\tb", "http://h/a\nb",
+        "http://h/a\rb", "http://h/\x01", "http://h/\x7f", " http://h/", "http://h/ ", "http://h/a b", "http://h:65536/",
+        "http://u@/", "http://", "ftp://h/", "h:80/x",
+    };
+    for (const auto& address : alike) EXPECT_TRUE(read_alike(address)) << address << "\n" << shown(web_url_reading(address)) << "\n" << shown(client_url_reading(address));
+    for (const auto& address : apart) EXPECT_FALSE(read_alike(address)) << address;
+}
+
+}  // namespace
+}  // namespace quellmark

@@ -199,14 +199,18 @@ constexpr std::size_t band_bytes = 128 * 1024;
 // above it the shared read gains more the larger the picture (bench/capture measures both).
 constexpr std::size_t least_shared_read_bytes = 1024 * 1024;
 
+// The rows of one band of `which`: at least one, at most all.
+std::uint32_t rows_per_band(const x11_pixel_format& format, const root_area& which) {
+    return static_cast<std::uint32_t>(std::clamp<std::size_t>(band_bytes / row_stride(format, which.width), 1, which.height));
+}
+
 // Reads `which` band by band into an RGBA picture. `send(slot, top, rows)` asks for the band whose
 // first row is `top`, into slot 0 or 1 in turn; `take(slot, rows)` waits for that band and gives
 // its image, valid until the slot is used again.
 template <class Send, class Take>
 result<rgba_picture> read_in_bands(const root_area& which, const x11_pixel_format& format, Send send, Take take) {
     rgba_picture picture{which.width, which.height, std::vector<std::uint8_t>(std::size_t{which.width} * which.height * 4)};
-    const std::uint32_t rows = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(band_bytes / row_stride(format, which.width), 1, which.height));
+    const std::uint32_t rows = rows_per_band(format, which);
     const std::uint32_t bands = (which.height + rows - 1) / rows;
     const auto rows_of = [&](std::uint32_t band) { return std::min(rows, which.height - band * rows); };
     for (std::uint32_t band = 0; band < std::min(bands, 2u); ++band) send(band % 2, band * rows, rows_of(band));
@@ -230,8 +234,7 @@ root_area band_of(const root_area& which, std::uint32_t top, std::uint32_t rows)
 std::optional<result<rgba_picture>> read_shared(const display_connection& display, const root_area& which,
                                                 const x11_pixel_format& format) {
     xcb_connection_t* connection = display.connection.get();
-    const std::size_t stride = row_stride(format, which.width);
-    const std::size_t slot_bytes = std::clamp<std::size_t>(band_bytes / stride, 1, which.height) * stride;
+    const std::size_t slot_bytes = rows_per_band(format, which) * row_stride(format, which.width);
     const shared_segment segment(connection, 2 * slot_bytes);
     if (!segment.usable()) return std::nullopt;
     std::array<xcb_shm_get_image_cookie_t, 2> pending{};

@@ -5,12 +5,12 @@
 # the page polls a Live Client Data stand-in. It listens on the game's port 2999 and its page
 # polls it, so it holds that port's lock.
 #   bench/run-league-bench.sh [BUILD-DIR] [RUNS] [CALLS] [PERIODS] [SECONDS]
-#   (defaults: build, 3, 100, 3, 20)
+#   (defaults: build, 3, 100, 3, 30)
 set -euo pipefail
 source "$(dirname "$0")/runner.sh"
 bench_hold_port_lock "$@"
 bench_build_dir "${1:-}"
-bench_build league_state_bench live_client_stand_in quellmark webkit_floor
+bench_build league_state_bench live_client_stand_in process_cpu quellmark webkit_floor
 "$build/bench/league_state_bench" "${2:-3}" "${3:-100}" "${4:-3}"
 echo
-node "$bench_root/bench/league/tree_cpu.mjs" "$build" "${2:-3}" "${5:-20}"
+node "$bench_root/bench/league/tree_cpu.mjs" "$build" "${2:-3}" "${5:-30}"

@@ -29,3 +29,16 @@ export function printPair(label, floor, figure, { digits = 0, target } = {}) {
   const verdict = target === undefined ? "" : `   target ≤ ${target}x: ${median(ratio) <= target ? "met" : "NOT met"}`;
   console.log(`  ${label.padEnd(40)} ${show(floor, digits).padEnd(30)} ${show(figure, digits).padEnd(30)} ${show(ratio, 2)}${verdict}`);
 }
+
+// For figures whose floor is near zero, where a ratio says nothing: floor, figure and the figure
+// less its floor, taken run by run, each as min / median / max over the runs.
+export function printDifferenceHeading(unit, floorName = "floor", figureName = "figure") {
+  console.log(
+    `  ${"".padEnd(40)} ${`${floorName} ${unit} min/med/max`.padEnd(30)} ${`${figureName} ${unit} min/med/max`.padEnd(30)} ${figureName} − ${floorName} min/med/max`,
+  );
+}
+
+export function printDifference(label, floor, figure, { digits = 0 } = {}) {
+  const difference = figure.map((value, i) => value - floor[i]);
+  console.log(`  ${label.padEnd(40)} ${show(floor, digits).padEnd(30)} ${show(figure, digits).padEnd(30)} ${show(difference, digits)}`);
+}

@@ -1,5 +1,6 @@
 // Build-time generator: compresses every file of the page build's output with Brotli and writes
-// the asset table, plus the window icon's raw pixels, as a C++ source and one binary blob.
+// the asset table, plus the window icon's RGBA pixels compressed the same way, as a C++ source
+// and one binary blob.
 //   quellmark-embed DIST_DIR OUT_CPP OUT_BLOB
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     }
     const std::size_t icon_offset = blob.size();
     const auto icon = quellmark::draw_window_icon();
-    blob.append(reinterpret_cast<const char*>(icon.data()), icon.size());
+    const std::string icon_brotli = brotli(std::string(icon.begin(), icon.end()));
+    blob += icon_brotli;
 
     std::ofstream(argv[3], std::ios::binary) << blob;
     std::ofstream cpp(argv[2]);
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         << "const page_asset entries[] = {\n" << table.str() << "};\n}  // namespace\n\n"
         << "page_asset_table embedded_page_assets() { return {entries}; }\n\n"
         << "window_icon embedded_window_icon() {\n    return {" << quellmark::window_icon_size << ", "
-        << quellmark::window_icon_size << ", {blob + " << icon_offset << ", " << icon.size() << "}};\n}\n\n"
+        << quellmark::window_icon_size << ", {blob + " << icon_offset << ", " << icon_brotli.size() << "}};\n}\n\n"
         << "}  // namespace quellmark\n";
     return cpp ? 0 : 1;
 }

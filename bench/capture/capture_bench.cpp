@@ -23,6 +23,7 @@
 #include "capture/spng_encode.hpp"
 #include "lib/base64.hpp"
 #include "spread.hpp"
+#include "platform/linux/x11_pixels.hpp"
 #include "platform/linux/x11_screen.hpp"
 #include "x11_paint.hpp"
 
@@ -208,9 +209,13 @@ int run(int runs) {
     }
 
     // What one call pays beyond the floor, step by step: the program keeps nothing between calls,
-    // and reads only the crop (capture_area); the whole-monitor read is the preview's.
+    // and reads only the crop (capture_area); the whole-monitor read is the preview's. The fresh
+    // segments and single plain reads are the ways the program's banded reads avoid.
     const crop_rectangle minimap = clamp_region(crops[0].region, hd_monitor.width, hd_monitor.height);
     const rgba_picture minimap_crop = copy_rectangle(*hd_picture, minimap);
+    const crop_rectangle large_crop = clamp_region(crops[1].region, hd_monitor.width, hd_monitor.height);
+    const std::vector<std::uint8_t> bgrx(std::size_t{1920} * 1080 * 4, 0x5a);
+    const x11_pixel_format bgrx_format{32, 32, true, 0xff0000, 0xff00, 0xff};
     using use = raw_capture::segment_use;
     std::vector<step_runs> steps = {
         {"new X connection (connect + close)", [] { connect_once(); }, {}},
@@ -222,7 +227,11 @@ int run(int runs) {
         {"fresh 300x300 segment, read + touched", [&] { kept.fresh_segment(300, 300, use::both_sides_touch); }, {}},
         {"XShm read 1920x1080, kept segment", [&] { kept.read(hd_monitor.x, hd_monitor.y, 1920, 1080); }, {}},
         {"XShm read 300x300 only, kept segment", [&] { kept.read(hd_monitor.x + 1600, hd_monitor.y + 760, 300, 300); }, {}},
+        {"plain read 1920x1080, one request", [&] { kept.plain_read(hd_monitor.x, hd_monitor.y, 1920, 1080); }, {}},
+        {"plain read 300x300, one request", [&] { kept.plain_read(hd_monitor.x + 1600, hd_monitor.y + 760, 300, 300); }, {}},
+        {"BGRX to RGBA of 1920x1080 (to_rgba)", [&] { (void)to_rgba(bgrx.data(), bgrx_format, 1920, 1080); }, {}},
         {"program's capture_monitor 1920x1080", [&] { (void)display->capture_monitor(hd_monitor); }, {}},
+        {"program's capture_area 1200x1080", [&] { (void)display->capture_area(hd_monitor, large_crop); }, {}},
         {"program's capture_area 300x300", [&] { (void)display->capture_area(hd_monitor, minimap); }, {}},
         {"crop of the RGBA picture (copy_rectangle)", [&] { (void)copy_rectangle(*hd_picture, minimap); }, {}},
         {"PNG of the 300x300 crop", [&] { (void)encode_png(minimap_crop); }, {}},

@@ -103,6 +103,16 @@ rgba_picture raw_capture::crop(std::uint32_t read_width, const crop_rectangle& r
     return picture;
 }
 
+bool raw_capture::plain_read(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height) {
+    auto* reply = xcb_get_image_reply(
+        parts_->connection,
+        xcb_get_image(parts_->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, parts_->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        nullptr);
+    std::free(reply);
+    return reply != nullptr;
+}
+
 int raw_capture::monitor_count() {
     auto* reply = xcb_randr_get_monitors_reply(parts_->connection, xcb_randr_get_monitors(parts_->connection, parts_->root, 1), nullptr);
     if (reply == nullptr) return -1;

@@ -25,6 +25,8 @@ class raw_capture {
     bool read(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
     // The rectangle of the last read of `read_width` columns, as RGBA: only its pixels are converted.
     rgba_picture crop(std::uint32_t read_width, const crop_rectangle& rectangle) const;
+    // The rectangle read in one plain image request on the kept connection (no segment).
+    bool plain_read(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
     // The RandR 1.5 monitor list asked on the kept connection; the number of monitors, or -1.
     int monitor_count();
     // How far a fresh segment is used before it goes.

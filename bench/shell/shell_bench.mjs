@@ -1,13 +1,18 @@
 // Window shell benchmark, run by run-shell-bench.sh: the program against the bare WebKitGTK floor
 // (same web view settings) on a private Xvfb, all figures from this one run, each printed as
 // min / median / max over the runs, floor and program in turns.
-//   start-up: exec → first painted frame, and the process tree's memory 1 s after it, from
-//             paint_probe (X events, no hook in either program): PSS, which moves with what other
+//   start-up: from exec, by paint_probe (X events, no hook in either program): the window mapped;
+//             the first painted frame, the first other than the window's dark pre-paint colour
+//             (for the program's page that is its style sheet's background, before any content);
+//             the complete screen, its last change before it holds still for QUIET_MS; then the
+//             process tree's memory SETTLE_MS after that: PSS, which moves with what other
 //             processes share (a busy machine reads lower), and USS (Private_Clean +
 //             Private_Dirty of every process), what the tree alone holds;
 //   bridge:   1000 sequential calls and 50 batches of 100 in flight, timed inside the page through
 //             WebKitWebDriver: the page's `invoke` of `get_desktop_status` against the floor's
 //             echo handler (the bare WebKit message round trip).
+// The program's start-up is compared with two floors: the bare window with an empty page, and the
+// bare window showing the program's own page (the shell's own share).
 //   node bench/shell/shell_bench.mjs BUILD-DIR [RUNS]
 import { execFile } from "node:child_process";
 import { join } from "node:path";
@@ -22,6 +27,7 @@ const program = join(build, "quellmark");
 const floor = join(build, "bench/webkit_floor");
 const probe = join(build, "bench/paint_probe");
 const SETTLE_MS = 1000;
+const QUIET_MS = 1500;
 
 const xvfb = await startXvfb();
 const home = storageHome();
@@ -35,7 +41,7 @@ try {
   };
   const launches = Object.fromEntries(Object.keys(subjects).map((name) => [name, []]));
   const launch = async (name) => {
-    const { stdout } = await run(probe, [String(SETTLE_MS), ...subjects[name]], { env });
+    const { stdout } = await run(probe, ["--until-still", String(QUIET_MS), String(SETTLE_MS), ...subjects[name]], { env });
     return JSON.parse(stdout);
   };
   for (const name of Object.keys(subjects)) await launch(name);  // warm the file cache
@@ -79,7 +85,9 @@ try {
   }
 
   const figures = (name, key, scale = 1) => launches[name].map((entry) => entry[key] / scale);
-  console.log(`Window shell, ${rounds} interleaved launches of each on ${xvfb.display}; memory ${SETTLE_MS} ms after the first paint`);
+  console.log(`Window shell, ${rounds} interleaved launches of each on ${xvfb.display}; memory ${SETTLE_MS} ms after the screen held still`);
+  console.log(`first frame: the first painted frame (the page's background before any content, the empty page's white);`);
+  console.log(`complete screen: the window's last change before it held still for ${QUIET_MS} ms`);
   for (const [floorName, floorLabel] of [
     ["floor", "the bare WebKitGTK window, empty page"],
     ["floor + page", "the bare WebKitGTK window showing the program's page (the shell's own share)"],
@@ -87,7 +95,9 @@ try {
     console.log(`\nprogram against ${floorLabel}`);
     printPairHeading("", floorName, "program");
     printPair("exec → window mapped (ms)", figures(floorName, "map_ms"), figures("program", "map_ms"));
-    printPair("exec → first paint (ms)", figures(floorName, "paint_ms"), figures("program", "paint_ms"), { target: 1.2 });
+    printPair("exec → first frame (ms)", figures(floorName, "paint_ms"), figures("program", "paint_ms"), { target: 1.2 });
+    if (floorName === "floor + page")
+      printPair("exec → complete screen (ms)", figures(floorName, "still_ms"), figures("program", "still_ms"));
     printPair("PSS, whole process tree (MB)", figures(floorName, "pss_kb", 1024), figures("program", "pss_kb", 1024), { digits: 1, target: 1.1 });
     printPair("USS, whole process tree (MB)", figures(floorName, "uss_kb", 1024), figures("program", "uss_kb", 1024), { digits: 1 });
     printPair("RSS, whole process tree (MB)", figures(floorName, "rss_kb", 1024), figures("program", "rss_kb", 1024), { digits: 1 });

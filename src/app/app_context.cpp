@@ -1,5 +1,6 @@
 #include "app/app_context.hpp"
 
+#include "lib/brotli.hpp"
 #include "manifest_values.hpp"
 
 namespace quellmark {
@@ -34,6 +35,14 @@ app_context build_app_context(page_asset_table assets) {
         .assets = assets,
         .icon = embedded_window_icon(),
     };
+}
+
+result<std::string> window_icon_pixels(const window_icon& icon) {
+    const std::size_t size = std::size_t{icon.width} * icon.height * 4;
+    auto pixels = brotli_decompress(icon.rgba_brotli, size);
+    if (!pixels) return fail("cannot decompress the window icon: " + pixels.error());
+    if (pixels->size() != size) return fail("the window icon has " + std::to_string(pixels->size()) + " bytes, not " + std::to_string(size));
+    return pixels;
 }
 
 }  // namespace quellmark

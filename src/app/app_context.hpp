@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/page_assets.hpp"
+#include "lib/result.hpp"
 
 namespace quellmark {
 
@@ -33,7 +34,7 @@ struct manifest {
 
 struct window_icon {
     std::uint32_t width, height;
-    std::span<const std::uint8_t> rgba;  // borrowed from the compiled-in pixels
+    std::span<const std::uint8_t> rgba_brotli;  // the RGBA pixels, Brotli-compressed; borrowed from the compiled-in bytes
 };
 
 struct app_context {
@@ -47,5 +48,9 @@ app_context build_app_context(page_asset_table assets);
 
 // The 512×512 RGBA window icon compiled into the program (generated source).
 window_icon embedded_window_icon();
+
+// The icon's pixels, `width` × `height` × 4 bytes of RGBA, decompressed anew on every call.
+// Fails when the compressed bytes do not decode to exactly that many.
+result<std::string> window_icon_pixels(const window_icon& icon);
 
 }  // namespace quellmark

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
-#include <brotli/decode.h>
-
+#include "lib/brotli.hpp"
 #include "lib/text.hpp"
 
 namespace quellmark {
@@ -36,24 +34,10 @@ const page_asset* resolve_page_asset(const page_asset_table& table, std::string_
 }
 
 result<page_file> load_page_file(const page_asset& asset) {
-    std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-    if (!decoder) return fail("out of memory");
-    std::string bytes;
-    std::size_t available_in = asset.brotli.size();
-    const std::uint8_t* next_in = asset.brotli.data();
-    std::array<std::uint8_t, 65536> chunk;
-    for (;;) {
-        std::size_t available_out = chunk.size();
-        std::uint8_t* next_out = chunk.data();
-        const auto status = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-        bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
-        if (status == BROTLI_DECODER_RESULT_SUCCESS) break;
-        if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
-        return fail("corrupt page asset " + std::string(asset.path));
-    }
-    std::string type = content_type_for(asset.path, bytes);
-    return page_file{std::move(bytes), std::move(type)};
+    auto bytes = brotli_decompress(asset.brotli);
+    if (!bytes) return fail("cannot decompress page asset " + std::string(asset.path) + ": " + bytes.error());
+    std::string type = content_type_for(asset.path, *bytes);
+    return page_file{std::move(*bytes), std::move(type)};
 }
 
 std::string content_type_for(std::string_view path, std::string_view content) {

@@ -160,6 +160,29 @@ TEST_F(two_monitors, area_is_that_rectangle_of_the_monitor_and_nothing_around_it
     EXPECT_TRUE(empty->pixels.empty());
 }
 
+// Small areas are read the plain way and large ones through shared memory, both in bands of rows:
+// every shape reads the screen's own pixels, across band edges and on both sides of that choice.
+TEST_F(two_monitors, areas_of_every_shape_read_the_screens_pixels) {
+    const crop_rectangle areas[] = {
+        {0, 0, 1920, 1200},  // the whole monitor
+        {3, 5, 1917, 1195},  // odd sizes: the last band is a short one
+        {0, 0, 1, 1200},     // one column: every row in one band
+        {0, 1199, 1920, 1},  // one row
+        {1, 1, 511, 511},    // just under a mebibyte
+        {0, 0, 512, 512},    // a mebibyte
+        {7, 9, 1300, 1000},
+    };
+    const monitor& chosen = listed[left];
+    for (const auto& area : areas) {
+        SCOPED_TRACE(std::to_string(area.width) + "x" + std::to_string(area.height));
+        const auto picture = display->capture_area(chosen, area);
+        ASSERT_TRUE(picture) << picture.error();
+        EXPECT_EQ(picture->width, area.width);
+        EXPECT_EQ(picture->height, area.height);
+        EXPECT_EQ(pixels_off_pattern(*picture, area.x, area.y), 0u);
+    }
+}
+
 TEST_F(two_monitors, preview_is_the_whole_monitor_at_full_size) {
     for (const std::size_t index : {left, right}) {
         const monitor& chosen = listed[index];
@@ -236,6 +259,13 @@ TEST(x11_screen, server_without_shared_memory_or_monitor_list_still_captures) {
     EXPECT_EQ(image.width, 800u);
     EXPECT_EQ(image.height, 600u);
     EXPECT_EQ(pixels_off_pattern(image, 0, 0), 0u);
+    // Odd sizes, down to a single row or column, across the bands of the read.
+    const auto display = make_x11_screen(server->display_name());
+    for (const crop_rectangle area : {crop_rectangle{1, 2, 799, 597}, {0, 0, 1, 600}, {0, 599, 800, 1}}) {
+        const auto picture = display->capture_area({0, 0, 800, 600}, area);
+        ASSERT_TRUE(picture) << picture.error();
+        EXPECT_EQ(pixels_off_pattern(*picture, area.x, area.y), 0u) << area.width << "x" << area.height;
+    }
 
     const auto crop = harness.call("capture_minimap", json::parse(R"({"region":[700,550,300,300,0,null]})"));
     ASSERT_TRUE(crop) << crop.error();

@@ -31,18 +31,22 @@ void paint_background(GtkWidget* window, WebKitWebView* view, const std::array<s
 
 // X11 carries window icons in one property that GDK caps at 262144 values, which a 512×512
 // picture alone exceeds: the window gets smaller renderings of it, from which window managers pick.
+// The pixels are decompressed for this alone and go once the renderings are made.
 void set_icon(GtkWidget* window, const window_icon& icon) {
-    if (icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) return;
-    // The pixels are compiled in and outlive the window: the full-size picture only borrows them.
-    handle<GdkPixbuf> picture{gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                       static_cast<int>(icon.width), static_cast<int>(icon.height),
+    const auto pixels = window_icon_pixels(icon);
+    if (!pixels) {
+        std::fprintf(stderr, "%s\n", pixels.error().c_str());
+        return;
+    }
+    handle<GdkPixbuf> picture{gdk_pixbuf_new_from_data(reinterpret_cast<const guchar*>(pixels->data()), GDK_COLORSPACE_RGB,
+                                                       TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
                                                        static_cast<int>(icon.width * 4), nullptr, nullptr)};
     GList* renderings = nullptr;
     for (const int size : {256, 128, 64, 48, 32, 16}) {
         if (static_cast<std::uint32_t>(size) > icon.width) continue;
         renderings = g_list_append(renderings, gdk_pixbuf_scale_simple(picture.get(), size, size, GDK_INTERP_BILINEAR));
     }
-    if (!renderings) renderings = g_list_append(renderings, g_object_ref(picture.get()));
+    if (!renderings) renderings = g_list_append(renderings, gdk_pixbuf_copy(picture.get()));
     gtk_window_set_icon_list(GTK_WINDOW(window), renderings);
     g_list_free_full(renderings, &g_object_unref);
 }

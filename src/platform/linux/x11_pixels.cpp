@@ -31,8 +31,13 @@ std::size_t row_stride(const x11_pixel_format& format, std::uint32_t width) {
 
 rgba_picture to_rgba(const std::uint8_t* data, const x11_pixel_format& format, std::uint32_t width, std::uint32_t height) {
     rgba_picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    to_rgba_rows(data, format, width, height, picture.pixels.data());
+    return picture;
+}
+
+void to_rgba_rows(const std::uint8_t* data, const x11_pixel_format& format, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* out) {
     const std::size_t stride = row_stride(format, width);
-    std::uint8_t* out = picture.pixels.data();
     const bool common = std::endian::native == std::endian::little && format.bits_per_pixel == 32 &&
                         format.lsb_first && format.red_mask == 0xff0000 &&
                         format.green_mask == 0xff00 && format.blue_mask == 0xff;
@@ -48,7 +53,7 @@ rgba_picture to_rgba(const std::uint8_t* data, const x11_pixel_format& format, s
                 std::memcpy(out, &rgba, 4);
             }
         }
-        return picture;
+        return;
     }
     const channel red(format.red_mask), green(format.green_mask), blue(format.blue_mask);
     const unsigned bytes_per_pixel = format.bits_per_pixel / 8;
@@ -66,7 +71,6 @@ rgba_picture to_rgba(const std::uint8_t* data, const x11_pixel_format& format, s
             out[3] = 0xff;
         }
     }
-    return picture;
 }
 
 }  // namespace quellmark

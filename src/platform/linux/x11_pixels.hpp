@@ -25,4 +25,9 @@ std::size_t row_stride(const x11_pixel_format& format, std::uint32_t width);
 rgba_picture to_rgba(const std::uint8_t* data, const x11_pixel_format& format, std::uint32_t width,
                      std::uint32_t height);
 
+// The same conversion into `out`, `width` × `height` × 4 bytes already there: one band of rows of
+// a picture read in bands.
+void to_rgba_rows(const std::uint8_t* data, const x11_pixel_format& format, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* out);
+
 }  // namespace quellmark

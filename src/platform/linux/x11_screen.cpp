@@ -7,10 +7,10 @@
 #include "platform/linux/x11_pixels.hpp"
 
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -140,7 +140,7 @@ result<x11_pixel_format> find_x11_pixel_format(const display_connection& display
 // A System V shared memory segment mapped here and attached to the server for one read.
 class shared_segment {
   public:
-    shared_segment(xcb_connection_t* connection, std::size_t size) : connection_(connection), size_(size) {
+    shared_segment(xcb_connection_t* connection, std::size_t size) : connection_(connection) {
         id_ = shmget(IPC_PRIVATE, size == 0 ? 1 : size, IPC_CREAT | 0600);
         if (id_ == -1) return;
         void* address = shmat(id_, nullptr, 0);
@@ -166,12 +166,10 @@ class shared_segment {
 
     bool usable() const { return attached_; }
     xcb_shm_seg_t segment() const { return segment_; }
-    std::size_t size() const { return size_; }
     const std::uint8_t* data() const { return address_; }
 
   private:
     xcb_connection_t* connection_;
-    std::size_t size_;
     int id_ = -1;
     std::uint8_t* address_ = nullptr;
     xcb_shm_seg_t segment_ = 0;
@@ -191,45 +189,102 @@ struct root_area {
     std::uint16_t height = 0;
 };
 
-// Reads through shared memory, into a segment the size of `which` alone: the server's first
-// writes into a fresh segment and this side's first reads of it cost in proportion to its size.
-// Nothing when the server cannot use a segment of ours.
-std::optional<result<rgba_picture>> read_shared(const display_connection& display, const root_area& which) {
-    xcb_connection_t* connection = display.connection.get();
-    if (!server_offers_shared_memory(connection)) return std::nullopt;
-    // The root window's own pixel format; a segment sized for it holds the image the server writes.
-    auto format = find_x11_pixel_format(display, display.screen->root_depth, display.screen->root_visual);
-    if (!format) return result<rgba_picture>(fail(std::move(format).error()));
-    const shared_segment segment(connection, row_stride(*format, which.width) * which.height);
-    if (!segment.usable()) return std::nullopt;
-    xcb_generic_error_t* error = nullptr;
-    const reply_handle<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        connection,
-        xcb_shm_get_image(connection, display.screen->root, which.x, which.y, which.width, which.height, ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(), 0),
-        &error));
-    if (!reply) return result<rgba_picture>(fail(missing_reply_text(connection, "the shared image read", error)));
-#ifdef MADV_POPULATE_READ
-    // Maps the whole segment in one step instead of one page fault per page read.
-    madvise(const_cast<std::uint8_t*>(segment.data()), segment.size(), MADV_POPULATE_READ);
-#endif
-    return result<rgba_picture>(to_rgba(segment.data(), *format, which.width, which.height));
+// Pictures are read in bands of rows with two requests under way: the server writes the next
+// band while this side converts the last, and every buffer a band passes through is small enough
+// to stay warm and be used again. A fresh buffer the size of the whole picture costs more in first
+// touches of its memory (the server's and this side's) than the read itself.
+constexpr std::size_t band_bytes = 128 * 1024;
+
+// Below this many bytes one plain read costs less than making, attaching and dropping a segment;
+// above it the shared read gains more the larger the picture (bench/capture measures both).
+constexpr std::size_t least_shared_read_bytes = 1024 * 1024;
+
+// The rows of one band of `which`: at least one, at most all.
+std::uint32_t rows_per_band(const x11_pixel_format& format, const root_area& which) {
+    return static_cast<std::uint32_t>(std::clamp<std::size_t>(band_bytes / row_stride(format, which.width), 1, which.height));
 }
 
-result<rgba_picture> read_plain(const display_connection& display, const root_area& which) {
+// Reads `which` band by band into an RGBA picture. `send(slot, top, rows)` asks for the band whose
+// first row is `top`, into slot 0 or 1 in turn; `take(slot, rows)` waits for that band and gives
+// its image, valid until the slot is used again.
+template <class Send, class Take>
+result<rgba_picture> read_in_bands(const root_area& which, const x11_pixel_format& format, Send send, Take take) {
+    rgba_picture picture{which.width, which.height, std::vector<std::uint8_t>(std::size_t{which.width} * which.height * 4)};
+    const std::uint32_t rows = rows_per_band(format, which);
+    const std::uint32_t bands = (which.height + rows - 1) / rows;
+    const auto rows_of = [&](std::uint32_t band) { return std::min(rows, which.height - band * rows); };
+    for (std::uint32_t band = 0; band < std::min(bands, 2u); ++band) send(band % 2, band * rows, rows_of(band));
+    for (std::uint32_t band = 0; band < bands; ++band) {
+        auto image = take(band % 2, rows_of(band));
+        if (!image) return fail(std::move(image).error());
+        to_rgba_rows(*image, format, which.width, rows_of(band),
+                     picture.pixels.data() + std::size_t{band} * rows * which.width * 4);
+        if (band + 2 < bands) send(band % 2, (band + 2) * rows, rows_of(band + 2));
+    }
+    return picture;
+}
+
+// The rows [top, top + rows) of `which`: the part a band reads.
+root_area band_of(const root_area& which, std::uint32_t top, std::uint32_t rows) {
+    return {which.x, static_cast<std::int16_t>(which.y + top), which.width, static_cast<std::uint16_t>(rows)};
+}
+
+// Reads through one small segment of two band-sized slots, made for this read alone. Nothing when
+// the server cannot use a segment of ours.
+std::optional<result<rgba_picture>> read_shared(const display_connection& display, const root_area& which,
+                                                const x11_pixel_format& format) {
     xcb_connection_t* connection = display.connection.get();
-    xcb_generic_error_t* error = nullptr;
-    const reply_handle<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.screen->root, which.x, which.y, which.width,
-                      which.height, ~0u),
-        &error));
-    if (!reply) return fail(missing_reply_text(connection, "the image read", error));
-    auto format = find_x11_pixel_format(display, reply->depth, reply->visual);
+    const std::size_t slot_bytes = rows_per_band(format, which) * row_stride(format, which.width);
+    const shared_segment segment(connection, 2 * slot_bytes);
+    if (!segment.usable()) return std::nullopt;
+    std::array<xcb_shm_get_image_cookie_t, 2> pending{};
+    const auto send = [&](unsigned slot, std::uint32_t top, std::uint32_t rows) {
+        const root_area band = band_of(which, top, rows);
+        pending[slot] = xcb_shm_get_image(connection, display.screen->root, band.x, band.y, band.width, band.height, ~0u,
+                                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(),
+                                          static_cast<std::uint32_t>(slot * slot_bytes));
+        xcb_flush(connection);
+    };
+    const auto take = [&](unsigned slot, std::uint32_t) -> result<const std::uint8_t*> {
+        xcb_generic_error_t* error = nullptr;
+        const reply_handle<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, pending[slot], &error));
+        if (!reply) return fail(missing_reply_text(connection, "the shared image read", error));
+        return segment.data() + slot * slot_bytes;
+    };
+    return read_in_bands(which, format, send, take);
+}
+
+result<rgba_picture> read_plain(const display_connection& display, const root_area& which, const x11_pixel_format& format) {
+    xcb_connection_t* connection = display.connection.get();
+    std::array<xcb_get_image_cookie_t, 2> pending{};
+    reply_handle<xcb_get_image_reply_t> taken;  // the last band's image, kept while it is converted
+    const auto send = [&](unsigned slot, std::uint32_t top, std::uint32_t rows) {
+        const root_area band = band_of(which, top, rows);
+        pending[slot] = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display.screen->root, band.x, band.y,
+                                      band.width, band.height, ~0u);
+        xcb_flush(connection);
+    };
+    const auto take = [&](unsigned slot, std::uint32_t rows) -> result<const std::uint8_t*> {
+        xcb_generic_error_t* error = nullptr;
+        taken.reset(xcb_get_image_reply(connection, pending[slot], &error));
+        if (!taken) return fail(missing_reply_text(connection, "the image read", error));
+        const auto length = static_cast<std::size_t>(xcb_get_image_data_length(taken.get()));
+        if (length < row_stride(format, which.width) * rows) return fail("the X server sent a short image");
+        return xcb_get_image_data(taken.get());
+    };
+    return read_in_bands(which, format, send, take);
+}
+
+// The plain read for small areas, the shared one for the rest where the server offers it.
+result<rgba_picture> read_area(const display_connection& display, const root_area& which) {
+    // The root window's own pixel format: the format of every image read from it.
+    auto format = find_x11_pixel_format(display, display.screen->root_depth, display.screen->root_visual);
     if (!format) return fail(std::move(format).error());
-    const auto length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
-    if (length < row_stride(*format, which.width) * which.height) return fail("the X server sent a short image");
-    return to_rgba(xcb_get_image_data(reply.get()), *format, which.width, which.height);
+    if (row_stride(*format, which.width) * which.height >= least_shared_read_bytes &&
+        server_offers_shared_memory(display.connection.get())) {
+        if (auto shared = read_shared(display, which, *format)) return std::move(*shared);
+    }
+    return read_plain(display, which, *format);
 }
 
 class x11_screen final : public screen {
@@ -301,8 +356,7 @@ class x11_screen final : public screen {
                              static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height)};
         auto display = open_display(display_name_);
         if (!display) return fail(std::move(display).error());
-        if (auto shared = read_shared(*display, read)) return std::move(*shared);
-        return read_plain(*display, read);
+        return read_area(*display, read);
     }
 
   private:

@@ -1,5 +1,5 @@
-// The screen seam on X11: RandR monitors, pictures read through shared memory where the server
-// offers it.
+// The screen seam on X11: RandR monitors, pictures read in bands of rows, larger ones through
+// shared memory where the server offers it.
 #pragma once
 
 #include <memory>

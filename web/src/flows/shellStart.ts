@@ -35,7 +35,8 @@ export interface ShellStartOptions {
 export async function startShell({ speechRecognition, load = loadShellBridge, live = () => true }: ShellStartOptions): Promise<ShellStart> {
   const bridge = await load();
   if (!bridge || typeof bridge.getDesktopStatus !== "function") return { bridge, status: null };
-  const status = bridge.getDesktopStatus().then(
+  // Asked inside a promise, so that a call that throws instead of rejecting ends in the same line.
+  const status = new Promise<DesktopStatus>((done) => done(bridge.getDesktopStatus())).then(
     (status): StatusAnswer => {
       const speech = status?.speech;
       if (live() && speech && speech.available === false) {
@@ -58,7 +59,8 @@ export interface ShellHead {
   desktopStatus: DesktopStatus | null;
 }
 
-// Starts the shell and waits for the bridge and the desktop status at most `capMs`.
+// Starts the shell and waits for the bridge and the desktop status at most `capMs`. Never rejects:
+// whatever the start does, the screen gets its head by the cap at the latest.
 export async function startShellBeforeFirstRender(options: ShellStartOptions, capMs = SHELL_START_CAP_MS): Promise<ShellHead> {
   const start = startShell(options);
   const head: ShellHead = { start, bridge: null, desktopStatus: null };
@@ -70,7 +72,7 @@ export async function startShellBeforeFirstRender(options: ShellStartOptions, ca
     const answer = await status;
     head.desktopStatus = answer?.status ?? null;
   })();
-  await Promise.race([known, cap]);
+  await Promise.race([known.catch(() => {}), cap]);
   clearTimeout(timer);
   // Taken apart from the race: values that come after the cap reach the screen through `start`.
   return { ...head };

@@ -9,14 +9,15 @@ export const DESKTOP_SPEECH = "desktop speech: ";
 export const WEBVIEW_SPEECH_SUFFIX = " WebView speech fallback may still work; native STT is the next implementation step.";
 export const DESKTOP_STATUS_UNAVAILABLE = "desktop status unavailable: ";
 
-// How long the first render waits for the shell. Measured in the window from the script's start
-// to the bridge and the status being known, the wait is 30 to 130 ms, about 60 ms typically. The
-// module's fetch from the program and the one native call are short round trips, but the web view
-// does its first paint (the style sheet's background, about a third of the wait) and other start-up
-// work on the page's thread meanwhile, and their answers queue behind it. Starting them before React
-// is set up gained nothing measurable; mounting the screen at once and taking the status later
-// showed the status about 170 ms later, as the first render holds the page's thread longer than the
-// wait. Past the cap the screen shows what it has and takes the rest as it comes.
+// How long the first render waits for the shell. In the window that wait is about 60 ms from the
+// script's start (30 to 130 ms measured), little of it the page's own: the module's fetch from the
+// program and the one native call are short round trips, but their answers wait for the page's
+// thread, which the web view holds meanwhile for its own start-up work (its first paint among it);
+// the page runner shows the same span, module asked for to status answered, for the placeholder
+// page. Starting them before React is set up gained nothing measurable; mounting the screen at once
+// and taking the status later showed the status about 170 ms later, as the first render holds the
+// page's thread longer than the wait. Past the cap the screen shows what it has and takes the rest
+// as it comes.
 export const SHELL_START_CAP_MS = 300;
 
 // The desktop status, once its one call is over; `status` is absent when it was refused.

@@ -71,6 +71,30 @@ describe("the shell's start before the first render", () => {
   });
 });
 
+describe("a shell start that goes wrong", () => {
+  const throwing = (thrown: unknown) => {
+    const bridge = createShellBridge(() => {
+      throw thrown;
+    });
+    return { bridge, load: async () => bridge };
+  };
+  const never = () => new Promise<never>(() => {});
+
+  it.each([
+    ["a status call that throws an error", throwing(new Error("the message handler is gone")), true, ["desktop status unavailable: the message handler is gone"]],
+    ["a status call that throws a text", throwing("no handler"), true, ["desktop status unavailable: no handler"]],
+    ["a status that never comes", { ...shell(), bridge: undefined }, true, []],
+    ["a shell module that never loads", { bridge: null, load: never }, false, []],
+  ])("still starts the screen, by the cap at the latest, after %s", async (_, given, bridged, lines) => {
+    const head = await startShellBeforeFirstRender({ speechRecognition: null, load: given.load }, 20);
+    expect(head.bridge === null).toBe(!bridged);
+    expect(head.desktopStatus).toBeNull();
+    // Past the cap: whatever was going to be written has been.
+    await new Promise((done) => setTimeout(done, 30));
+    expect(messages()).toEqual(lines);
+  });
+});
+
 describe("the screen's own start", () => {
   it("writes no line for an answer that comes after the screen was taken down", async () => {
     const { answer, refuse, load } = shell();

@@ -9,8 +9,15 @@ export const DESKTOP_SPEECH = "desktop speech: ";
 export const WEBVIEW_SPEECH_SUFFIX = " WebView speech fallback may still work; native STT is the next implementation step.";
 export const DESKTOP_STATUS_UNAVAILABLE = "desktop status unavailable: ";
 
-// How long the first render waits for the shell: its module and one local call take a few
-// milliseconds; past this the screen shows what it has and takes the rest as it comes.
+// How long the first render waits for the shell. In the window that wait is about 60 ms from the
+// script's start (30 to 130 ms measured), little of it the page's own: the module's fetch from the
+// program and the one native call are short round trips, but their answers wait for the page's
+// thread, which the web view holds meanwhile for its own start-up work (its first paint among it);
+// the page runner shows the same span, module asked for to status answered, for the placeholder
+// page. Starting them before React is set up gained nothing measurable; mounting the screen at once
+// and taking the status later showed the status about 170 ms later, as the first render holds the
+// page's thread longer than the wait. Past the cap the screen shows what it has and takes the rest
+// as it comes.
 export const SHELL_START_CAP_MS = 300;
 
 // The desktop status, once its one call is over; `status` is absent when it was refused.
@@ -35,7 +42,8 @@ export interface ShellStartOptions {
 export async function startShell({ speechRecognition, load = loadShellBridge, live = () => true }: ShellStartOptions): Promise<ShellStart> {
   const bridge = await load();
   if (!bridge || typeof bridge.getDesktopStatus !== "function") return { bridge, status: null };
-  const status = bridge.getDesktopStatus().then(
+  // Asked inside a promise, so that a call that throws instead of rejecting ends in the same line.
+  const status = new Promise<DesktopStatus>((done) => done(bridge.getDesktopStatus())).then(
     (status): StatusAnswer => {
       const speech = status?.speech;
       if (live() && speech && speech.available === false) {
@@ -58,7 +66,8 @@ export interface ShellHead {
   desktopStatus: DesktopStatus | null;
 }
 
-// Starts the shell and waits for the bridge and the desktop status at most `capMs`.
+// Starts the shell and waits for the bridge and the desktop status at most `capMs`. Never rejects:
+// whatever the start does, the screen gets its head by the cap at the latest.
 export async function startShellBeforeFirstRender(options: ShellStartOptions, capMs = SHELL_START_CAP_MS): Promise<ShellHead> {
   const start = startShell(options);
   const head: ShellHead = { start, bridge: null, desktopStatus: null };
@@ -70,7 +79,7 @@ export async function startShellBeforeFirstRender(options: ShellStartOptions, ca
     const answer = await status;
     head.desktopStatus = answer?.status ?? null;
   })();
-  await Promise.race([known, cap]);
+  await Promise.race([known.catch(() => {}), cap]);
   clearTimeout(timer);
   // Taken apart from the race: values that come after the cap reach the screen through `start`.
   return { ...head };

@@ -22,14 +22,15 @@ declare global {
   }
 }
 
-// Calls a native command. Resolves with the parsed reply; rejects with the error text itself.
+// Calls a native command. Resolves with the parsed reply; rejects with the error text itself. Never
+// throws: a message that cannot be sent rejects with that error, so every caller holds a promise.
 export function invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const shell = window.__QUELLMARK_SHELL__;
   const handler = window.webkit?.messageHandlers.quellmark;
   if (!shell || !handler) return Promise.reject("the window shell is not available");
   // Sent as JSON text: a value that cannot be cloned would never reach the shell.
-  const message = JSON.stringify({ key: shell.key, cmd, args });
-  return handler.postMessage(message).then((text) => {
+  const sent = new Promise<unknown>((done) => done(handler.postMessage(JSON.stringify({ key: shell.key, cmd, args }))));
+  return sent.then((text) => {
     const reply = JSON.parse(String(text)) as ShellReply;
     if (reply.ok) return reply.value;
     throw reply.error ?? "";

@@ -123,8 +123,10 @@ export const warningsOf = (messages) => messages.filter(({ type }) => ["warning"
 
 // An init script standing in for the window shell: the same global and message handler the desktop
 // window injects. Each command is answered from `replies` ({ok, value} or {ok: false, error}; a list
-// is answered in turn, its last reply kept), which a test may change later as window.__replies. Every
-// message posted is recorded in window.__posted. Without `speechRecognition` the web view has none.
+// is answered in turn, its last reply kept), which a test may change later as window.__replies. A reply
+// {throws: text} makes the message call itself throw an Error with that text, as a broken shell's
+// would, and {hangs: true} never answers. Every message posted is recorded in window.__posted.
+// Without `speechRecognition` the web view has none.
 export function standInShell({ replies, speechRecognition }) {
   Object.defineProperty(window, "__QUELLMARK_SHELL__", { value: Object.freeze({ key: "run-key" }) });
   window.__posted = [];
@@ -135,6 +137,8 @@ export function standInShell({ replies, speechRecognition }) {
       window.__posted.push(message);
       const listed = window.__replies[message.cmd];
       const reply = Array.isArray(listed) ? (listed.length > 1 ? listed.shift() : listed[0]) : listed;
+      if (reply?.throws) throw new Error(reply.throws);
+      if (reply?.hangs) return new Promise(() => {});
       return Promise.resolve(JSON.stringify(reply ?? { ok: false, error: `unknown command ${message.cmd}` }));
     },
   };

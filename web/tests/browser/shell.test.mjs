@@ -168,6 +168,57 @@ describe("the page under the window shell", () => {
   });
 });
 
+// Shell starts that go wrong: the screen is mounted all the same (at the latest when the wait for the
+// shell's start runs out) and stays mounted; only a failed status call writes a line.
+const BROKEN = "the message handler is gone";
+const BROKEN_STARTS = [
+  {
+    name: "a shell whose message call throws instead of answering",
+    replies: { get_desktop_status: { throws: BROKEN }, get_demo_token: { throws: BROKEN }, get_league_state: { throws: BROKEN } },
+    league: "Native desktop League detection",
+    log: [`desktop status unavailable: ${BROKEN}`],
+  },
+  {
+    name: "a desktop status that never comes",
+    replies: { get_desktop_status: { hangs: true }, get_demo_token: { ok: true, value: "" } },
+    league: "Native desktop League detection",
+    log: [],
+  },
+  {
+    name: "a shell module that never arrives",
+    replies: { get_desktop_status: DESKTOP_STATUS },
+    prepare: (page) => page.route(/\/assets\/core-[\w-]+\.js$/, () => {}),
+    league: "Browser-first League detection",
+    log: [],
+  },
+];
+
+describe("a shell start that goes wrong", () => {
+  for (const start of BROKEN_STARTS) {
+    it(`mounts the screen and keeps it with ${start.name}`, async () => {
+      const context = await newContext(under.browser);
+      // A screen that never mounts fails here within seconds rather than at the test's own limit.
+      context.setDefaultTimeout(10_000);
+      try {
+        const { page, consoleMessages } = await openPage(context, under.server.origin + "/", {
+          init: [standInShell, { replies: start.replies, speechRecognition: false }],
+          prepare: start.prepare,
+        });
+        await page.locator(".checkbox-label").first().filter({ hasText: start.league }).waitFor();
+        if (start.log.length) await page.locator(".log-feed > div:not(.muted)").first().waitFor();
+        // Past the demo-token fill and the first league poll, which call the same shell.
+        await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+        assert.equal(await page.locator("main").count(), 1);
+        assert.deepEqual((await logLines(page)).map(withoutStamp), start.log);
+        assert.equal(await page.getByRole("button", { name: "Start hands-free local listening" }).isEnabled(), true);
+        assert.deepEqual(warningsOf(consoleMessages), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
 describe("host modes", () => {
   let mapped;
   before(async () => {

@@ -130,8 +130,11 @@ TEST(OverlappingCalls, LeagueCallsAnswerWhileACallOnTheirWorkerCapturesOrOpens) 
 
             for (auto& reply : league_replies) {
                 const auto state = reply.get();
-                EXPECT_TRUE(state) << state.error();
-                if (state) EXPECT_EQ(json::parse(*state)["champSelectSession"], json::parse(session));
+                if (!state) {
+                    ADD_FAILURE() << state.error();
+                    continue;
+                }
+                EXPECT_EQ(json::parse(*state)["champSelectSession"], json::parse(session));
             }
         }
     }

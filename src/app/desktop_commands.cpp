@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/paths.hpp"
+#include "lib/blocking_threads.hpp"
 #include "lib/files.hpp"
 #include "lib/text.hpp"
 
@@ -64,6 +65,10 @@ std::string read_demo_token() {
 
 asio::awaitable<command_result> get_desktop_status(call_context) { co_return serialize_desktop_status(); }
 
-asio::awaitable<command_result> get_demo_token(call_context) { co_return write_json(json(read_demo_token())); }
+asio::awaitable<command_result> get_demo_token(call_context call) {
+    // File reads block: they run on a thread for blocking work.
+    const auto token = co_await call.blocking.run(&read_demo_token);
+    co_return write_json(json(token));
+}
 
 }  // namespace quellmark

@@ -11,6 +11,7 @@
 #include "capture/screen.hpp"
 #include "lib/arguments.hpp"
 #include "lib/base64.hpp"
+#include "lib/blocking_threads.hpp"
 
 namespace quellmark {
 namespace {
@@ -101,13 +102,16 @@ command_result minimap_body(const json& args, screen* display) {
 
 }  // namespace
 
-// Every step runs synchronously on the task's worker thread; the commands await nothing.
+// The whole body runs on a thread for blocking work: a large monitor's capture and encoding
+// take long enough to make the exchanges of other calls on this worker miss their limits.
 asio::awaitable<command_result> capture_monitor_preview(call_context call) {
-    co_return monitor_preview_body(call.args, call.platform.display.get());
+    const auto body = [&call] { return monitor_preview_body(call.args, call.platform.display.get()); };
+    co_return co_await call.blocking.run(body);
 }
 
 asio::awaitable<command_result> capture_minimap(call_context call) {
-    co_return minimap_body(call.args, call.platform.display.get());
+    const auto body = [&call] { return minimap_body(call.args, call.platform.display.get()); };
+    co_return co_await call.blocking.run(body);
 }
 
 }  // namespace quellmark

@@ -5,6 +5,7 @@
 #include "league/fetch_json_document.hpp"
 #include "league/lockfile.hpp"
 #include "lib/base64.hpp"
+#include "lib/blocking_threads.hpp"
 #include "lib/http_client.hpp"
 #include "lib/json.hpp"
 #include "lib/text.hpp"
@@ -46,8 +47,8 @@ std::string basic_authorization(std::string_view password) {
     return "Basic " + base64_encode(std::span(bytes, credentials.size()));
 }
 
-asio::awaitable<result<champ_select_snapshot>> fetch_champ_select_snapshot() {
-    auto lockfile = read_league_lockfile();
+asio::awaitable<result<champ_select_snapshot>> fetch_champ_select_snapshot(blocking_threads& blocking) {
+    auto lockfile = co_await blocking.run(&read_league_lockfile);
     if (!lockfile) co_return fail(std::move(lockfile).error());
     auto client = build_http_client(league_client_timeout_ms, /*accept_self_signed=*/true);
     if (!client) co_return fail(std::move(client).error());

@@ -12,6 +12,8 @@
 
 namespace quellmark {
 
+class blocking_threads;  // lib/blocking_threads.hpp
+
 inline constexpr std::uint64_t league_client_timeout_ms = 2500;
 inline constexpr std::string_view champ_select_session_path = "/lol-champ-select/v1/session";
 inline constexpr std::string_view champion_summary_path = "/lol-game-data/assets/v1/champion-summary.json";
@@ -43,7 +45,8 @@ std::string basic_authorization(std::string_view password);
 
 // Reads the lockfile, then asks the League Client for the session and, once that answered,
 // for the champion summary. Fails with the lockfile's text, the client builder's text or one
-// of the three champ-select texts; the password appears in none of them.
-asio::awaitable<result<champ_select_snapshot>> fetch_champ_select_snapshot();
+// of the three champ-select texts; the password appears in none of them. The lockfile is read
+// on `blocking`, the requests are made on the calling coroutine's executor.
+asio::awaitable<result<champ_select_snapshot>> fetch_champ_select_snapshot(blocking_threads& blocking);
 
 }  // namespace quellmark

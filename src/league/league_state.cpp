@@ -6,6 +6,7 @@
 #include "league/champ_select_snapshot.hpp"
 #include "league/fetch_json_document.hpp"
 #include "league/league_commands.hpp"
+#include "lib/blocking_threads.hpp"
 #include "lib/http_client.hpp"
 #include "lib/text.hpp"
 
@@ -23,7 +24,7 @@ std::string join(const std::vector<std::string>& entries, std::string_view separ
 
 }  // namespace
 
-asio::awaitable<result<std::string>> read_league_state() {
+asio::awaitable<result<std::string>> read_league_state(blocking_threads& blocking) {
     // Lives until the call ends, also while the League Client is asked.
     auto live_client = build_http_client(live_client_timeout_ms, /*accept_self_signed=*/true);
     if (!live_client) co_return fail(std::move(live_client).error());
@@ -47,13 +48,13 @@ asio::awaitable<result<std::string>> read_league_state() {
         }
     }
 
-    auto snapshot = co_await fetch_champ_select_snapshot();
+    auto snapshot = co_await fetch_champ_select_snapshot(blocking);
     if (!snapshot) co_return fail(fill_placeholders(league_state_unavailable, {join(live_errors, "; "), snapshot.error()}));
     co_return snapshot_text(*snapshot);
 }
 
-asio::awaitable<command_result> get_league_state(call_context) {
-    auto state = co_await read_league_state();
+asio::awaitable<command_result> get_league_state(call_context call) {
+    auto state = co_await read_league_state(call.blocking);
     if (!state) co_return fail(std::move(state).error());
     co_return std::move(*state);
 }

@@ -13,6 +13,8 @@
 
 namespace quellmark {
 
+class blocking_threads;  // lib/blocking_threads.hpp
+
 // The game's Live Client Data addresses, tried in this order. The first is also the address
 // that open_league_api opens in the browser.
 inline constexpr std::array<std::string_view, 2> live_client_data_urls{
@@ -29,7 +31,7 @@ inline constexpr std::string_view league_state_unavailable =
 // The first road that answers decides: a Live Client Data address with a JSON document (a
 // 2xx whose body is not JSON ends the call at once), else the champ-select snapshot; given as
 // the reply's JSON text, every object's keys in ascending byte order. Runs its requests one
-// after the other on the calling coroutine's executor.
-asio::awaitable<result<std::string>> read_league_state();
+// after the other on the calling coroutine's executor; the lockfile is read on `blocking`.
+asio::awaitable<result<std::string>> read_league_state(blocking_threads& blocking);
 
 }  // namespace quellmark

@@ -10,6 +10,8 @@
 
 namespace quellmark {
 
+class blocking_threads;  // lib/blocking_threads.hpp
+
 // A command's outcome: its reply written as JSON text, or its one error text.
 using command_result = result<std::string>;
 
@@ -23,11 +25,13 @@ struct command_call {
     responder respond;
 };
 
-// What a command body reads: its call's arguments, its window and the platform seams.
+// What a command body reads: its call's arguments, its window and the platform seams, and
+// where its blocking steps (file reads, capture and encoding, starting a process) run.
 struct call_context {
     const json& args;
     const std::string& window;
     const services& platform;
+    blocking_threads& blocking;
 };
 
 }  // namespace quellmark

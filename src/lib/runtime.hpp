@@ -11,6 +11,8 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
+#include "lib/blocking_threads.hpp"
+
 namespace quellmark {
 
 // The processors this process may run on (its CPU affinity); at least 1.
@@ -18,7 +20,9 @@ unsigned allowed_processors();
 
 // Worker threads, each running its own event loop, made at the first use. A task stays on the
 // worker it was given to from start to end, waits included, so its HTTP exchanges are driven on
-// that same thread without hand-offs between threads. Thread-safe.
+// that same thread without hand-offs between threads. A task's blocking steps go to the
+// runtime's threads for blocking work and are awaited there, so that no worker is held by one
+// task while the others sharing it wait. Thread-safe.
 class runtime {
   public:
     using executor_type = asio::io_context::executor_type;
@@ -35,6 +39,9 @@ class runtime {
 
     unsigned worker_count();
 
+    // Where the tasks' blocking steps run.
+    blocking_threads& blocking() { return blocking_; }
+
   private:
     struct worker {
         asio::io_context loop{1};
@@ -49,6 +56,9 @@ class runtime {
     std::once_flag started_;
     std::vector<std::unique_ptr<worker>> workers_;
     std::atomic<unsigned> next_{0};  // where the search for the least busy worker starts
+    // Ends before the workers' loops are destroyed: a step still running completes into its
+    // worker's stopped loop, which then drops the task.
+    blocking_threads blocking_;
 };
 
 }  // namespace quellmark

@@ -68,7 +68,10 @@ league_client_stand_in::league_client_stand_in(league_client_script script)
               // Built apart from the program's own encoder: OpenSSL's base64.
               if (request.header("authorization") != "Basic " + encode_credentials("riot:" + script_.password))
                   return unauthorized();
-              if (request.target == "/lol-champ-select/v1/session") return script_.session;
+              if (request.target == "/lol-champ-select/v1/session") {
+                  if (script_.before_session) script_.before_session();
+                  return script_.session;
+              }
               if (request.target == "/lol-game-data/assets/v1/champion-summary.json") return script_.summary;
               return not_found();
           },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ struct league_client_script {
     scripted_response session;
     scripted_response summary;
     bool tls = true;
+    // Runs on the server's thread once the session is asked for, before it is answered.
+    std::function<void()> before_session;
 };
 
 class league_client_stand_in {

@@ -1,0 +1,71 @@
+#include "lib/blocking_threads.hpp"
+
+#include <system_error>
+
+namespace quellmark {
+
+blocking_threads::~blocking_threads() {
+    std::vector<std::thread> all;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        all = std::move(threads_);
+        for (auto& thread : ended_) all.push_back(std::move(thread));
+        ended_.clear();
+    }
+    wake_.notify_all();
+    for (auto& thread : all) thread.join();
+}
+
+void blocking_threads::hand_over(std::unique_ptr<job> work) {
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended.swap(ended_);
+        waiting_.push_back(std::move(work));
+        // Every idle thread takes one waiting step; only a step beyond them needs a new thread.
+        if (idle_ >= waiting_.size()) {
+            wake_.notify_one();
+        } else {
+            try {
+                threads_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the step runs here, as it would without these threads.
+                work = std::move(waiting_.back());
+                waiting_.pop_back();
+            }
+        }
+    }
+    // Outside the lock: they have left it for good and end at once.
+    for (auto& thread : ended) thread.join();
+    if (work) work->run();
+}
+
+void blocking_threads::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        while (!waiting_.empty()) {
+            auto work = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            work->run();
+            work.reset();
+            lock.lock();
+        }
+        if (stopping_) return;
+        ++idle_;
+        const bool woken = wake_.wait_for(lock, idle_limit, [this] { return !waiting_.empty() || stopping_; });
+        --idle_;
+        if (!woken) break;
+    }
+    // Idle too long: hand this thread's handle over to be joined by the next step or the end.
+    const auto self = std::this_thread::get_id();
+    for (auto at = threads_.begin(); at != threads_.end(); ++at) {
+        if (at->get_id() != self) continue;
+        ended_.push_back(std::move(*at));
+        threads_.erase(at);
+        break;
+    }
+}
+
+}  // namespace quellmark

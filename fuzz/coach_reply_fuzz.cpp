@@ -13,12 +13,20 @@ using fuzz::require;
 
 namespace {
 
-// The body's string member `key`, when it has one.
-std::optional<std::string> string_member(const json& body, const char* key) {
-    if (!body.is_object()) return std::nullopt;
-    const auto found = body.find(key);
-    if (found == body.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+// The message an error status carries, read from the body alone: a string `message` wins; a
+// `message` of any other kind stands for none, and `error` is then not looked at; else a string
+// `error`; else the status's standard phrase, or the one text for a code without one.
+std::string expected_message(const json& body, long status) {
+    if (body.is_object()) {
+        const auto message = body.find("message");
+        const auto error = body.find("error");
+        if (message != body.end()) {
+            if (message->is_string()) return message->get<std::string>();
+        } else if (error != body.end() && error->is_string()) {
+            return error->get<std::string>();
+        }
+    }
+    return std::string(standard_reason_phrase(status).value_or(coach_engine_error));
 }
 
 }  // namespace
@@ -43,12 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     }
     require(!reply, "any other status is an error", reply ? *reply : "");
-    const std::string prefix = std::to_string(status) + " ";
-    require(reply.error().starts_with(prefix), "the error starts with the status", reply.error());
-    const std::string message = reply.error().substr(prefix.size());
-    const bool allowed = message == string_member(*value, "message") ||
-                         (value->is_object() && !value->contains("message") && message == string_member(*value, "error")) ||
-                         message == standard_reason_phrase(status).value_or(coach_engine_error);
-    require(allowed, "the message is the body's message, its error, or a standard text", reply.error());
+    require(reply.error() == std::to_string(status) + " " + expected_message(*value, status),
+            "the error is the status and the message the body names, else the standard text", reply.error());
     return 0;
 }

@@ -45,13 +45,22 @@ TEST(Dispatcher, IgnoresArgumentsACommandDoesNotTake) {
     EXPECT_EQ(json::parse(*plain)["platform"], "linux");
 }
 
-TEST(Dispatcher, RunsConcurrentCallsAsIndependentTasks) {
+// That calls run side by side, one held back not delaying another, is shown by the coach request
+// test whose engine holds its answer back; here, that many calls made at once each get their own.
+TEST(Dispatcher, AnswersEachOfManyCallsMadeAtOnceWithItsOwnCommandsReply) {
     runtime workers(4);
     command_host host{workers, {}};
     std::vector<std::future<command_result>> replies;
     for (int i = 0; i < 50; ++i)
         replies.push_back(std::async(std::launch::async, [&host, i] { return dispatch(host, i % 2 ? "get_demo_token" : "get_desktop_status"); }));
-    for (auto& reply : replies) EXPECT_TRUE(reply.get());
+    for (int i = 0; i < 50; ++i) {
+        const auto reply = replies[i].get();
+        ASSERT_TRUE(reply) << i << ": " << reply.error();
+        const json value = json::parse(*reply);
+        // The demo token is a text; the desktop status an object naming the platform.
+        if (i % 2) EXPECT_TRUE(value.is_string()) << i << ": " << *reply;
+        else EXPECT_TRUE(value.is_object() && value.value("platform", "") == "linux") << i << ": " << *reply;
+    }
 }
 
 // Runs `body` with this thread allowed on the first `count` processors it may now use; the workers

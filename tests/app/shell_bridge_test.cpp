@@ -3,13 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace quellmark {
 namespace {
 
 TEST(BridgeKey, IsFreshAndLongEnoughNotToGuess) {
-    const std::string first = make_bridge_key(), second = make_bridge_key();
-    EXPECT_EQ(first.size(), 32u);
-    EXPECT_NE(first, second);
+    // 128 random bits as 32 hexadecimal digits: between two keys made one after the other, about
+    // two places in 32 hold the same digit by chance; a counter or a clock shares nearly all of
+    // them, and 16 or more happen by chance about once in 10^11 pairs.
+    std::vector<std::string> keys(64);
+    for (auto& key : keys) key = make_bridge_key();
+    std::string digits_seen;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(keys[i].size(), 32u) << keys[i];
+        ASSERT_EQ(keys[i].find_first_not_of("0123456789abcdef"), std::string::npos) << keys[i];
+        digits_seen += keys[i];
+        if (i == 0) continue;
+        int shared = 0;
+        for (std::size_t at = 0; at < 32; ++at) shared += keys[i][at] == keys[i - 1][at];
+        ASSERT_LT(shared, 16) << keys[i - 1] << " then " << keys[i];
+    }
+    // Every digit turns up in 2048 random ones; a key written in decimal never shows a letter.
+    for (char digit : std::string_view("0123456789abcdef"))
+        EXPECT_NE(digits_seen.find(digit), std::string::npos) << digit;
 }
 
 TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {

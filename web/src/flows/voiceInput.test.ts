@@ -197,6 +197,8 @@ describe("failures", () => {
     ["a microphone failing without a name", { microphone: () => ({ getUserMedia: () => Promise.reject({ message: "device busy" }) }) }, "microphone unavailable: device busy"],
     ["a microphone failing with a text", { microphone: () => ({ getUserMedia: () => Promise.reject("gone") }) }, "microphone unavailable: gone"],
     ["storage refusing the settings", { saveSettings: () => { throw new Error("page storage is unavailable"); } }, "speech recognition start failed: page storage is unavailable"],
+    // An error with an empty message is shown as itself: the line never ends in nothing.
+    ["storage refusing the settings without a message", { saveSettings: () => { throw new Error(""); } }, "speech recognition start failed: Error"],
   ])("%s: one line and no recogniser", async (_, overrides, line) => {
     const { voice, lines } = setUp(overrides as Partial<VoiceInputDeps>);
     await voice.start();

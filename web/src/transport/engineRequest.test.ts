@@ -47,6 +47,8 @@ describe("the engine's refusal", () => {
     [["message"], "Gone", "Gone"],
     [{}, "", ""],
     [{ message: "", error: "" }, "", ""],
+    // Only the reply's own members count, never what it inherits.
+    [Object.create({ message: "inherited", error: "inherited" }), "Gone", "Gone"],
   ])("of %j with status text %j reads %j", (body, statusText, reason) => {
     expect(engineRefusal({ ok: false, status: 410, statusText, body })).toBe(reason);
   });

@@ -104,6 +104,15 @@ export async function openFor(t, browser, url, options) {
   return { context, ...(await openPage(context, url, options)) };
 }
 
+// Holds the page's clock from before its first script: time in the page moves only when the test
+// runs it (page.clock.runFor), so what a test reads of the page's timers is exact however busy the
+// machine is. The clock reads HELD_CLOCK until then.
+export const HELD_CLOCK = Date.parse("2026-01-05T12:00:00Z");
+export async function holdClock(page) {
+  await page.clock.install({ time: HELD_CLOCK });
+  await page.clock.pauseAt(HELD_CLOCK);
+}
+
 // Puts settings into page storage before the page's script runs (an init script: runs in the page).
 export function storeSettings(entries) {
   for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);

@@ -2,7 +2,7 @@
 // buttons, the pasted document, and the browser's own requests to the game's Live Client Data addresses.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launchChromium, leagueFixtureText as fixtureText, logLines, openFor, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { HELD_CLOCK, holdClock, launchChromium, leagueFixtureText as fixtureText, logLines, openFor, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { startLiveClientStandIn } from "./liveClientStandIn.mjs";
 import { posted, QUIET_START, scriptedShell, setReply } from "./scriptedShell.mjs";
 
@@ -33,23 +33,23 @@ const waitForCard = (page, text) =>
 const pause = (page, ms) => page.evaluate((wait) => new Promise((done) => setTimeout(done, wait)), ms);
 const messages = async (page) => (await logLines(page)).map(withoutStamp);
 
-const openInWindow = (t, leagueReply) =>
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// With `heldClock`, the page's timers run only as the test runs its clock.
+const openInWindow = (t, leagueReply, { heldClock = false } = {}) =>
   openFor(t, under.browser, `${under.server.origin}/`, {
     init: [scriptedShell, { replies: { ...QUIET_START, get_league_state: leagueReply, open_league_api: { ok: true, value: null } } }],
+    prepare: heldClock ? holdClock : undefined,
   });
 
 describe("league detection in the desktop window", () => {
   it("polls get_league_state every 2000 ms and shows the live game without a log line", async (t) => {
-    const { page } = await openInWindow(t, { ok: true, value: RANKED });
+    const { page } = await openInWindow(t, { ok: true, value: RANKED }, { heldClock: true });
     await waitForCard(page, "Zyra L13");
-    await pause(page, 4300);
+    await page.clock.runFor(4300);
     const calls = await posted(page, "get_league_state");
-    assert.ok(calls.length >= 3 && calls.length <= 4, `${calls.length} calls`);
+    assert.deepEqual(calls.map(({ at }) => at - HELD_CLOCK), [0, 2000, 4000]);
     assert.ok(calls.every(({ args }) => JSON.stringify(args) === "{}"));
-    for (let index = 1; index < calls.length; index += 1) {
-      const gap = calls[index].at - calls[index - 1].at;
-      assert.ok(gap > 1700 && gap < 2400, `gap of ${gap} ms`);
-    }
     assert.deepEqual(await messages(page), []);
   });
 
@@ -90,15 +90,15 @@ describe("league detection in the desktop window", () => {
   });
 
   it("starts an immediate refresh for every character typed into the Coach Engine URL", async (t) => {
-    const { page } = await openInWindow(t, { ok: true, value: RANKED });
+    // The page's clock stands still, so that no regular tick plays a part in the count.
+    const { page } = await openInWindow(t, { ok: true, value: RANKED }, { heldClock: true });
     await waitForCard(page, "Zyra L13");
-    // Right after a tick, so that the regular ticks play no part in the count.
     const field = page.getByLabel("Coach Engine URL");
-    await page.waitForFunction(() => Date.now() - window.__shell.posted.filter((m) => m.cmd === "get_league_state").at(-1).at < 200);
     const before = (await posted(page, "get_league_state")).length;
     await field.press("End");
     await field.pressSequentially("abc");
-    await pause(page, 300);
+    await page.waitForFunction((count) => window.__shell.posted.filter((m) => m.cmd === "get_league_state").length >= count, before + 3);
+    await sleep(300);
     assert.equal((await posted(page, "get_league_state")).length - before, 3);
   });
 

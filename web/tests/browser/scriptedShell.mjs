@@ -24,7 +24,14 @@ export function scriptedShell({ replies }) {
       window.__shell.posted.push({ ...message, at: Date.now() });
       const reply = next(message.cmd) ?? { ok: false, error: `unknown command ${message.cmd}` };
       const answer = JSON.stringify({ ok: reply.ok, value: reply.value, error: reply.error });
-      return new Promise((done) => setTimeout(() => done(answer), reply.delayMs ?? 0));
+      // Answered in a later task, as the window's shell does; through a message channel rather than
+      // a timer, so that a test that holds the page's clock still gets its answers.
+      if (reply.delayMs) return new Promise((done) => setTimeout(() => done(answer), reply.delayMs));
+      return new Promise((done) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => done(answer);
+        channel.port2.postMessage(null);
+      });
     },
   };
   Object.defineProperty(window, "webkit", { value: { messageHandlers: { quellmark: handler } } });

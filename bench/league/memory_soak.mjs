@@ -13,10 +13,10 @@
 // grows a little every minute and never levels off; the figure to read is the growth after the
 // first minutes, once the caches of start-up have filled.
 //   node bench/league/memory_soak.mjs BUILD-DIR [MINUTES] [SETTLED-AFTER-MINUTES]
-import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { sleep, startXvfb, storageHome, within } from "../../tests/e2e/harness.mjs";
+import { sleep, startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
+import { launchGroup, startGameStandIn } from "./program_launch.mjs";
 import { median } from "../spread.mjs";
 
 const build = process.argv[2] ?? "build";
@@ -71,50 +71,6 @@ function minuteMedian(samples) {
   };
 }
 
-// The game stand-in: resolves once it listens; `stop` resolves with the requests it answered.
-async function startGame() {
-  const child = spawn(join(build, "bench/live_client_stand_in"), [], { stdio: ["pipe", "pipe", "inherit"] });
-  let text = "";
-  child.stdout.on("data", (chunk) => (text += chunk));
-  const ready = (async () => {
-    while (!text.includes("ready")) {
-      if (child.exitCode !== null) throw new Error("the Live Client Data stand-in ended (is port 2999 taken?)");
-      await sleep(20);
-    }
-  })();
-  if ((await within(ready, 10000, "late")) === "late") throw new Error("the Live Client Data stand-in did not start");
-  return {
-    stop: async () => {
-      const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-      child.stdin.end();
-      await ended;
-      return Number(text.split("\n")[1]);
-    },
-  };
-}
-
-// A program in its own process group, so that the whole tree can be ended together.
-function launch(binary, env) {
-  const child = spawn(binary, [], { env, stdio: "ignore", detached: true });
-  return {
-    pid: child.pid,
-    stop: async () => {
-      const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-      const signalGroup = (signal) => {
-        try {
-          process.kill(-child.pid, signal);
-        } catch {
-          // the whole group has ended already
-        }
-      };
-      signalGroup("SIGTERM");
-      const timer = setTimeout(() => signalGroup("SIGKILL"), 3000);
-      await ended;
-      clearTimeout(timer);
-    },
-  };
-}
-
 const mb = (kb) => (kb / 1024).toFixed(1);
 const signedMb = (kb) => `${kb >= 0 ? "+" : ""}${(kb / 1024).toFixed(1)}`;
 
@@ -131,9 +87,9 @@ function slope(points) {
 const xvfb = await startXvfb();
 const home = storageHome();
 const env = { ...process.env, ...home.env, DISPLAY: xvfb.display };
-const game = await startGame();
-const program = launch(join(build, "quellmark"), env);
-const floor = launch(join(build, "bench/webkit_floor"), env);
+const game = await startGameStandIn(build);
+const program = launchGroup(join(build, "quellmark"), env);
+const floor = launchGroup(join(build, "bench/webkit_floor"), env);
 const minutesSeen = [];  // [minute, program, floor], each the median of that minute's samples
 let requests = 0;
 try {
@@ -170,6 +126,6 @@ console.log(`growth (MB)                    ${"program USS".padStart(11)} ${"dir
 const row = (label, figure) =>
   console.log(`${label.padEnd(30)} ${figure(1, "uss").padStart(11)} ${figure(1, "dirty").padStart(6)}   ${figure(2, "uss").padStart(9)} ${figure(2, "dirty").padStart(6)}`);
 row(`1 → ${minutes} min`, (i, key) => signedMb(last[i][key] - first[i][key]));
-row(`${settledAfter} → ${minutes} min`, (i, key) => signedMb(last[i][key] - settled[i][key]));
+if (settledAfter > 1) row(`${settledAfter} → ${minutes} min`, (i, key) => signedMb(last[i][key] - settled[i][key]));
 row(`${settledAfter} → ${minutes} min, fitted line`, (i, key) => signedMb(slope(late.map((seen) => [seen[0], seen[i][key]])) * (minutes - settledAfter)));
 console.log(`program at ${settledAfter} min: USS ${mb(settled[1].uss)} MB, dirty ${mb(settled[1].dirty)} MB; at ${minutes} min: USS ${mb(last[1].uss)} MB, dirty ${mb(last[1].dirty)} MB`);

@@ -8,10 +8,10 @@
 // Each launch settles SETTLE_MS after exec, then is measured for SECONDS; the three subjects take
 // turns in every run. Prints min / median / max over the runs.
 //   node bench/league/tree_cpu.mjs BUILD-DIR [RUNS] [SECONDS]
-import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { sleep, startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
+import { launchGroup, startGameStandIn } from "./program_launch.mjs";
 import { printPair, printPairHeading, show } from "../spread.mjs";
 
 const build = process.argv[2] ?? "build";
@@ -51,52 +51,22 @@ function treeTicks(root) {
   return { ticks: tree.reduce((sum, pid) => sum + (table.get(pid)?.[1] ?? 0), 0), processes: tree.length, byKind };
 }
 
-async function startStandIn() {
-  const child = spawn(join(build, "bench/live_client_stand_in"), [], { stdio: ["pipe", "pipe", "inherit"] });
-  let text = "";
-  child.stdout.on("data", (chunk) => (text += chunk));
-  for (let waited = 0; !text.includes("ready"); waited += 20) {
-    if (waited > 10000 || child.exitCode !== null) throw new Error("the Live Client Data stand-in did not start (is port 2999 taken?)");
-    await sleep(20);
-  }
-  return {
-    // Stops it and resolves with the number of requests it answered.
-    stop: async () => {
-      const ended = new Promise((done) => child.once("exit", done));
-      child.stdin.end();
-      await ended;
-      return Number(text.split("\n")[1]);
-    },
-  };
-}
-
 // One launch: CPU milliseconds per minute of the whole tree, its process count, and the requests
 // the game stand-in answered.
 async function measure(binary, env, withGame) {
-  const game = withGame ? await startStandIn() : null;
-  const child = spawn(binary, [], { env, stdio: "ignore", detached: true });
+  const game = withGame ? await startGameStandIn(build) : null;
+  const program = launchGroup(binary, env);
   let result;
   try {
     await sleep(SETTLE_MS);
-    const before = treeTicks(child.pid);
+    const before = treeTicks(program.pid);
     await sleep(seconds * 1000);
-    const after = treeTicks(child.pid);
+    const after = treeTicks(program.pid);
     const perMinute = (ticks) => (((ticks * 1000) / TICKS_PER_SECOND) * 60) / seconds;
     const byKind = Object.fromEntries(Object.entries(after.byKind).map(([kind, ticks]) => [kind, perMinute(ticks - (before.byKind[kind] ?? 0))]));
     result = { perMinute: perMinute(after.ticks - before.ticks), processes: after.processes, byKind };
   } finally {
-    const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-    const signalGroup = (signal) => {
-      try {
-        process.kill(-child.pid, signal);
-      } catch {
-        // the whole group has ended already
-      }
-    };
-    signalGroup("SIGTERM");
-    const timer = setTimeout(() => signalGroup("SIGKILL"), 3000);
-    await ended;
-    clearTimeout(timer);
+    await program.stop();
     const requests = game ? await game.stop() : 0;
     if (result) result.requests = requests;
   }

@@ -13,7 +13,7 @@
 // grows a little every minute and never levels off; the figure to read is the growth after the
 // first minutes, once the caches of start-up have filled.
 //   node bench/league/memory_soak.mjs BUILD-DIR [MINUTES] [SETTLED-AFTER-MINUTES]
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { sleep, startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
 import { launchGroup, startGameStandIn } from "./program_launch.mjs";
@@ -36,8 +36,14 @@ const readOr = (path, fallback) => {
 function tree(root) {
   const pids = [root];
   for (let i = 0; i < pids.length; i += 1) {
-    const tasks = readOr(`/proc/${pids[i]}/task/${pids[i]}/children`, "");
-    for (const child of tasks.split(" ").filter(Boolean)) pids.push(Number(child));
+    let threads = [];
+    try {
+      threads = readdirSync(`/proc/${pids[i]}/task`);
+    } catch {
+      // the process ended meanwhile
+    }
+    for (const thread of threads)
+      for (const child of readOr(`/proc/${pids[i]}/task/${thread}/children`, "").split(" ").filter(Boolean)) pids.push(Number(child));
   }
   return pids;
 }

@@ -61,3 +61,13 @@ bench_start_xvfb() {
   rm -f "$number_file"
   [[ $display != ":" ]] || { echo "Xvfb did not start" >&2; exit 1; }
 }
+
+# Runs the rest of this runner in a network namespace of its own, with only its own loopback up:
+# a long runner whose program or page polls 127.0.0.1:2999 then shares that port with nothing
+# else on the machine and needs no lock. Call with the runner's own arguments (needs root, or
+# user namespaces: `unshare -n`).
+bench_private_network() {
+  [[ -n ${QUELLMARK_PRIVATE_NETWORK:-} ]] && return
+  export QUELLMARK_PRIVATE_NETWORK=1
+  exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+}

@@ -11,10 +11,11 @@
 // measured for SECONDS; the three subjects take turns in every run. Prints min / median / max
 // over the runs.
 //   node bench/league/tree_cpu.mjs BUILD-DIR [RUNS] [SECONDS]
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { sleep, startXvfb, storageHome } from "../../tests/e2e/harness.mjs";
+import { launchGroup, startGameStandIn } from "./program_launch.mjs";
 import { printDifference, printDifferenceHeading, show } from "../spread.mjs";
 
 const build = process.argv[2] ?? "build";
@@ -54,36 +55,17 @@ function treeCpu(root) {
   return used;
 }
 
-async function startStandIn() {
-  const child = spawn(join(build, "bench/live_client_stand_in"), [], { stdio: ["pipe", "pipe", "inherit"] });
-  let text = "";
-  child.stdout.on("data", (chunk) => (text += chunk));
-  for (let waited = 0; !text.includes("ready"); waited += 20) {
-    if (waited > 10000 || child.exitCode !== null) throw new Error("the Live Client Data stand-in did not start (is port 2999 taken?)");
-    await sleep(20);
-  }
-  return {
-    // Stops it and resolves with the number of requests it answered.
-    stop: async () => {
-      const ended = new Promise((done) => child.once("exit", done));
-      child.stdin.end();
-      await ended;
-      return Number(text.split("\n")[1]);
-    },
-  };
-}
-
 // One launch: CPU milliseconds per minute of the whole tree, its process count, and the requests
 // the game stand-in answered.
 async function measure(binary, env, withGame) {
-  const game = withGame ? await startStandIn() : null;
-  const child = spawn(binary, [], { env, stdio: "ignore", detached: true });
+  const game = withGame ? await startGameStandIn(build) : null;
+  const program = launchGroup(binary, env);
   let result;
   try {
     await sleep(SETTLE_MS);
-    const before = treeCpu(child.pid);
+    const before = treeCpu(program.pid);
     await sleep(seconds * 1000);
-    const after = treeCpu(child.pid);
+    const after = treeCpu(program.pid);
     // A process that started during the window counts from nothing; one that ended is left out
     // (and reported).
     const perMinute = (nanoseconds) => (nanoseconds / 1e6) * (60 / seconds);
@@ -92,18 +74,7 @@ async function measure(binary, env, withGame) {
     const ended = [...before.keys()].filter((pid) => !after.has(pid)).length;
     result = { perMinute: Object.values(byKind).reduce((sum, value) => sum + value, 0), processes: after.size, ended, byKind };
   } finally {
-    const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-    const signalGroup = (signal) => {
-      try {
-        process.kill(-child.pid, signal);
-      } catch {
-        // the whole group has ended already
-      }
-    };
-    signalGroup("SIGTERM");
-    const timer = setTimeout(() => signalGroup("SIGKILL"), 3000);
-    await ended;
-    clearTimeout(timer);
+    await program.stop();
     const requests = game ? await game.stop() : 0;
     if (result) result.requests = requests;
   }

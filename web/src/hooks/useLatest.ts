@@ -9,11 +9,14 @@ export function useLatest<T>(value: T): MutableRefObject<T> {
 }
 
 // Screen state whose latest value is also readable at once through a ref, between a change and the
-// redraw it causes.
+// redraw it causes. Setting the value it already holds does nothing: React keeps even an update it
+// skips as unchanged in the component's queue until the component next redraws, so a screen that
+// stays still while something sets the same value every few seconds would gather them all.
 export function useStateRef<T>(initial: T): [T, MutableRefObject<T>, (next: T) => void] {
   const [value, setValue] = useState(initial);
   const ref = useRef(value);
   const set = useCallback((next: T) => {
+    if (Object.is(ref.current, next)) return;
     ref.current = next;
     setValue(next);
   }, []);

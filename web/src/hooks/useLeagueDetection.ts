@@ -1,6 +1,6 @@
 // League detection as screen state: the status text and current states, the refresh the buttons, the
 // coach road and the polling call, the pasted document and the live-data address.
-import { useCallback, useMemo, useState, type MutableRefObject } from "react";
+import { useCallback, useMemo, type MutableRefObject } from "react";
 import { errorText } from "../lib/errorText";
 import { MANUAL_UNAVAILABLE, STATUS_NOT_CHECKED } from "../lib/leagueDetection";
 import type { LeagueDetection } from "../lib/leagueState";
@@ -16,7 +16,7 @@ import {
   type LeagueView,
   type Quietly,
 } from "../flows/leagueRefresh";
-import { useLatest } from "./useLatest";
+import { useLatest, useStateRef } from "./useLatest";
 
 export interface LeagueDetectionState extends LeagueView {
   refreshLeagueState: (options?: Quietly) => Promise<LeagueDetection>;
@@ -30,8 +30,9 @@ export function useLeagueDetection(
   settingsRef: MutableRefObject<Settings>,
   saveSettings: () => void,
 ): LeagueDetectionState {
-  const [view, setView] = useState<LeagueView>({ status: STATUS_NOT_CHECKED, liveState: null, champSelectState: null });
-  const showLeague = useCallback((next: LeagueView) => setView((current) => nextLeagueView(current, next)), []);
+  const [view, viewRef, setView] = useStateRef<LeagueView>({ status: STATUS_NOT_CHECKED, liveState: null, champSelectState: null });
+  // A poll that finds nothing new hands React nothing at all (the polling does so every 2 s all game long).
+  const showLeague = useCallback((next: LeagueView) => setView(nextLeagueView(viewRef.current, next)), [viewRef, setView]);
   const bridgeRef = useLatest(bridge);
   const deps = useMemo<LeagueDeps>(
     () => ({ bridge: () => bridgeRef.current, settings: () => settingsRef.current, saveSettings, showLeague, log }),

@@ -127,6 +127,28 @@ export async function logLines(page) {
 export const STAMPED = /^\[\d\d:\d\d:\d\d\] /;
 export const withoutStamp = (line) => line.replace(STAMPED, "");
 
+// How many strings equal to `text` the page's script heap holds after a full garbage collection:
+// what the page still keeps of the documents it was given (from a heap snapshot).
+export async function stringsKept(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const chunks = [];
+    cdp.on("HeapProfiler.addHeapSnapshotChunk", ({ chunk }) => chunks.push(chunk));
+    await cdp.send("HeapProfiler.collectGarbage");
+    await cdp.send("HeapProfiler.takeHeapSnapshot", { reportProgress: false });
+    const { snapshot, nodes, strings } = JSON.parse(chunks.join(""));
+    const fields = snapshot.meta.node_fields;
+    const [type, name] = [fields.indexOf("type"), fields.indexOf("name")];
+    const stringType = snapshot.meta.node_types[0].indexOf("string");
+    let count = 0;
+    for (let node = 0; node < nodes.length; node += fields.length)
+      if (nodes[node + type] === stringType && strings[nodes[node + name]] === text) count += 1;
+    return count;
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Console messages a page must not produce.
 export const warningsOf = (messages) => messages.filter(({ type }) => ["warning", "error", "pageerror"].includes(type));
 

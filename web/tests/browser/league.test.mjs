@@ -2,7 +2,7 @@
 // buttons, the pasted document, and the browser's own requests to the game's Live Client Data addresses.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { HELD_CLOCK, holdClock, launchChromium, leagueFixtureText as fixtureText, logLines, openFor, usePageUnderTest, withoutStamp } from "./harness.mjs";
+import { HELD_CLOCK, holdClock, launchChromium, leagueFixtureText as fixtureText, logLines, openFor, stringsKept, usePageUnderTest, withoutStamp } from "./harness.mjs";
 import { startLiveClientStandIn } from "./liveClientStandIn.mjs";
 import { posted, QUIET_START, scriptedShell, setReply } from "./scriptedShell.mjs";
 
@@ -111,6 +111,25 @@ describe("league detection in the desktop window", () => {
     assert.deepEqual(await messages(page), ["opened local League API in system browser"]);
     assert.equal(context.pages().length, 1);
     assert.equal((await posted(page, "open_league_api")).length, 1);
+  });
+});
+
+describe("a long game in the desktop window", () => {
+  it("keeps nothing of past polls while the game on the screen stays the same", async (t) => {
+    const { page } = await openFor(t, under.browser, `${under.server.origin}/`, {
+      prepare: (opened) => opened.clock.install(),
+      init: [scriptedShell, { replies: { ...QUIET_START, get_league_state: { ok: true, value: RANKED } } }],
+    });
+    const polls = async (count) => {
+      for (let poll = 0; poll < count; poll += 1) await page.clock.runFor(2000);
+    };
+    await polls(5);
+    assert.equal(await leagueCard(page).first().textContent(), "Zyra L13");
+    // An item name of the game's document, which the live state on the screen holds as well.
+    const early = await stringsKept(page, "Stealth Ward");
+    await polls(60);
+    assert.equal(await stringsKept(page, "Stealth Ward"), early);
+    assert.ok((await posted(page, "get_league_state")).length >= 65);
   });
 });
 

@@ -47,6 +47,7 @@ bool has_flag(int argc, char** argv, const char* flag) {
 int main(int argc, char** argv) {
     const bool automation = has_flag(argc, argv, "--automation");
     const bool page = has_flag(argc, argv, "--page");
+    quellmark::wkg::set_script_engine_options();
     if (!gtk_init_check(nullptr, nullptr)) return 101;
     WebKitWebContext* context = webkit_web_context_new();
     quellmark::wkg::tune_web_context(context);

@@ -14,6 +14,10 @@ namespace quellmark {
 // it took the call. Main thread; must not block.
 using command_handler = std::function<bool(command_call&)>;
 
+// Sets what the shell's helper processes inherit from this one. Called first thing, while the
+// process has no other thread.
+void prepare_shell_process();
+
 // Runs the event loop on the calling thread, creates the context's window once the loop is
 // ready and serves the page, handing each call to `handler`. Closing the window ends the process with code 0 without
 // returning; an error is returned when the application cannot be built or started.

@@ -57,6 +57,7 @@ app_context build_context_with_big_stack(page_asset_table assets) {
 }  // namespace
 
 void run() {
+    prepare_shell_process();
     // The runtime and the host live until the process ends; the shell exits without returning.
     static runtime workers;
     static command_host host{workers, platform_services()};

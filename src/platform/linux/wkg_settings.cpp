@@ -1,6 +1,8 @@
 // The window's web view settings, chosen by measuring start-up and memory (bench/).
 #include "platform/linux/wkg_settings.hpp"
 
+#include <cstdlib>
+
 namespace quellmark::wkg {
 
 WebKitSettings* make_web_view_settings() {
@@ -19,6 +21,15 @@ void tune_web_context(WebKitWebContext* context) {
     // Every file comes from memory on each request; a browser-sized memory cache buys nothing
     // (start-up and first-paint memory measured the same either way; it bounds later growth).
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+}
+
+void set_script_engine_options() {
+    // The page runs a little script every 2 s, and the script engine's JIT compilers buy it nothing
+    // measurable: start-up, first frame and complete screen the same, a bridge call ~0.05 ms
+    // slower. With them the web process starts ~5 MB larger and its memory rises in steps at
+    // random moments all game long (up to 3 MB over 30 minutes of polling); without them it
+    // stays level. A value set by hand is left as it is.
+    setenv("JSC_useJIT", "false", /*replace=*/0);
 }
 
 }  // namespace quellmark::wkg

@@ -13,4 +13,8 @@ WebKitSettings* make_web_view_settings();
 // Sets the engine-wide options of a web context (its memory cache model).
 void tune_web_context(WebKitWebContext* context);
 
+// Sets the script engine's options that the web view's processes take from their environment at
+// start. Call first, while the process has no other thread: it changes the environment.
+void set_script_engine_options();
+
 }  // namespace quellmark::wkg

@@ -17,6 +17,8 @@
 
 namespace quellmark {
 
+void prepare_shell_process() { wkg::set_script_engine_options(); }
+
 result<void> run_shell(command_handler handler, app_context context) {
     using namespace wkg;
     if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialize GTK: no display could be opened");

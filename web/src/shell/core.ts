@@ -28,8 +28,14 @@ export function invoke(cmd: string, args: Record<string, unknown> = {}): Promise
   const shell = window.__QUELLMARK_SHELL__;
   const handler = window.webkit?.messageHandlers.quellmark;
   if (!shell || !handler) return Promise.reject("the window shell is not available");
-  // Sent as JSON text: a value that cannot be cloned would never reach the shell.
-  const sent = new Promise<unknown>((done) => done(handler.postMessage(JSON.stringify({ key: shell.key, cmd, args }))));
+  let sent: Promise<unknown>;
+  try {
+    // Sent as JSON text: a value that cannot be cloned would never reach the shell. The shell's own
+    // promise is taken as it is: wrapping it would cost every call a promise and a job more.
+    sent = Promise.resolve(handler.postMessage(JSON.stringify({ key: shell.key, cmd, args })));
+  } catch (error) {
+    return Promise.reject(error);
+  }
   return sent.then((text) => {
     const reply = JSON.parse(String(text)) as ShellReply;
     if (reply.ok) return reply.value;

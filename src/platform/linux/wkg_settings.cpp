@@ -24,11 +24,12 @@ void tune_web_context(WebKitWebContext* context) {
 }
 
 void set_script_engine_options() {
-    // The page runs a little script every 2 s, and the script engine's JIT compilers buy it nothing
-    // measurable: start-up, first frame and complete screen the same, a bridge call ~0.05 ms
-    // slower. With them the web process starts ~5 MB larger and its memory rises in steps at
-    // random moments all game long (up to 3 MB over 30 minutes of polling); without them it
-    // stays level. A value set by hand is left as it is.
+    // The page runs a little script every 2 s, which needs no JIT compilers. With them the web
+    // process starts ~5 MB larger and its memory rises in steps at random moments all game long
+    // (up to 3 MB over 30 minutes of polling, as compiled code and its caches are made again);
+    // without them it stays level. Start-up, first frame and complete screen measure the same; a
+    // bridge call is ~0.05 ms slower and a game's polling costs ~6 ms of CPU more per poll (about
+    // 0.2 s a minute). A value set by hand is left as it is.
     setenv("JSC_useJIT", "false", /*replace=*/0);
 }
 

@@ -2,7 +2,7 @@
 // stand-in and a program in a process group of its own.
 import { spawn } from "node:child_process";
 import { join } from "node:path";
-import { sleep } from "../../tests/e2e/harness.mjs";
+import { exitOf, sleep } from "../../tests/e2e/harness.mjs";
 
 // The Live Client Data stand-in on 127.0.0.1:2999 (live_client_stand_in), once it listens; `stop`
 // ends it and resolves with the number of requests it answered.
@@ -11,12 +11,12 @@ export async function startGameStandIn(build) {
   let text = "";
   child.stdout.on("data", (chunk) => (text += chunk));
   for (let waited = 0; !text.includes("ready"); waited += 20) {
-    if (waited > 10000 || child.exitCode !== null) throw new Error("the Live Client Data stand-in did not start (is port 2999 taken?)");
+    if (waited > 10000 || child.exitCode !== null || child.signalCode !== null) throw new Error("the Live Client Data stand-in did not start (is port 2999 taken?)");
     await sleep(20);
   }
   return {
     stop: async () => {
-      const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
+      const ended = exitOf(child);  // also one that a signal ended before the stop
       child.stdin.end();
       await ended;
       return Number(text.split("\n")[1]);
@@ -31,7 +31,7 @@ export function launchGroup(binary, env) {
   return {
     pid: child.pid,
     stop: async () => {
-      const ended = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
+      const ended = exitOf(child);  // also one that a signal ended before the stop
       const signalGroup = (signal) => {
         try {
           process.kill(-child.pid, signal);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "capture/capture_replies.hpp"
 #include "capture/command_harness.hpp"
@@ -198,17 +201,42 @@ TEST_F(capture_commands, arguments_are_read_or_refused_before_the_screen_is_touc
 }
 
 TEST_F(capture_commands, monitor_past_the_list_is_not_available_and_never_captured) {
-    const auto preview_missing = call(preview, R"({"monitorIndex":2})");
-    EXPECT_EQ(preview_missing.error(), "monitor 2 is not available; try another monitor number");
-    const auto minimap_missing = call(minimap, R"({"region":{"x":0,"y":0,"width":300,"height":300,"monitorIndex":3}})");
-    EXPECT_EQ(minimap_missing.error(), "monitor 3 is not available; recalibrate minimap region");
-    const auto huge_index = call(preview, R"({"monitorIndex":18446744073709551615})");
-    EXPECT_EQ(huge_index.error(), "monitor 18446744073709551615 is not available; try another monitor number");
-    EXPECT_EQ(display->listings, 3);
-    EXPECT_EQ(display->captures, 0);
-
-    display->monitors.clear();
-    EXPECT_EQ(call(preview, R"({"monitorIndex":0})").error(), "monitor 0 is not available; try another monitor number");
+    // Each index at the end of the list as well as far past it: the first index past the list
+    // is the one a check off by one lets through to a read beyond the list.
+    struct missing_case {
+        std::size_t monitors;
+        const char* command;
+        std::string args;
+        std::string refusal;
+    };
+    const missing_case cases[] = {
+        {2, preview, R"({"monitorIndex":2})", "monitor 2 is not available; try another monitor number"},
+        {2, minimap, R"({"region":{"x":0,"y":0,"width":300,"height":300,"monitorIndex":2}})",
+         "monitor 2 is not available; recalibrate minimap region"},
+        {2, minimap, R"({"region":[0,0,300,300,2,null]})", "monitor 2 is not available; recalibrate minimap region"},
+        {2, minimap, R"({"region":{"x":0,"y":0,"width":300,"height":300,"monitorIndex":3}})",
+         "monitor 3 is not available; recalibrate minimap region"},
+        {2, preview, R"({"monitorIndex":18446744073709551615})",
+         "monitor 18446744073709551615 is not available; try another monitor number"},
+        {2, minimap, R"({"region":[0,0,300,300,18446744073709551615,null]})",
+         "monitor 18446744073709551615 is not available; recalibrate minimap region"},
+        {1, preview, R"({"monitorIndex":1})", "monitor 1 is not available; try another monitor number"},
+        {1, minimap, R"({"region":[0,0,300,300,1,null]})", "monitor 1 is not available; recalibrate minimap region"},
+        {0, preview, R"({"monitorIndex":0})", "monitor 0 is not available; try another monitor number"},
+        {0, minimap, R"({"region":[0,0,300,300,0,null]})", "monitor 0 is not available; recalibrate minimap region"},
+    };
+    const std::vector<monitor> all = display->monitors;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.monitors) + " monitors, " + c.command + " " + c.args);
+        display->monitors.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.monitors));
+        display->listings = 0;
+        display->captures = 0;
+        const auto outcome = call(c.command, c.args);
+        ASSERT_FALSE(outcome) << *outcome;
+        EXPECT_EQ(outcome.error(), c.refusal);
+        EXPECT_EQ(display->listings, 1);
+        EXPECT_EQ(display->captures, 0);
+    }
 }
 
 TEST_F(capture_commands, screen_failures_carry_their_cause) {

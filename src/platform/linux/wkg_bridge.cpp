@@ -146,7 +146,7 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     // settles the caller's promise with `undefined` (holding every such reply forever instead
     // would let a flood of foreign calls grow this process without bound).
     const char* address = bridge.view ? webkit_web_view_get_uri(bridge.view) : nullptr;
-    if (!address || !std::string_view(address).starts_with(bridge.origin) || !jsc_value_is_string(message)) return TRUE;
+    if (!address || !is_on_origin(address, bridge.origin) || !jsc_value_is_string(message)) return TRUE;
     text_handle text{jsc_value_to_string(message)};
     auto posted = read_posted_call(text.get(), bridge.key);
     if (!posted) return TRUE;

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { execFile } from "node:child_process";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -14,6 +14,7 @@ import {
   INVOKE,
   PAGE_ORIGIN,
   WINDOW_TITLE,
+  filesUnder,
   launchOnOwnDisplay,
   screenshot,
   sleep,
@@ -22,13 +23,6 @@ import {
 } from "./harness.mjs";
 
 const DIST = process.env.QUELLMARK_DIST ?? resolve(fileURLToPath(new URL("../../dist", import.meta.url)));
-
-function filesUnder(folder, prefix = "") {
-  return readdirSync(folder).flatMap((name) => {
-    const path = join(folder, name);
-    return statSync(path).isDirectory() ? filesUnder(path, `${prefix}/${name}`) : [`${prefix}/${name}`];
-  });
-}
 
 describe("the window shell, driven through WebKitWebDriver", () => {
   let shell, session, window;

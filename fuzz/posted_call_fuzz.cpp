@@ -41,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const bool holds_nul = nul != std::string_view::npos;
     require(!holds_nul || call->unreadable, "a message with a NUL byte is never run", text);
     if (call->unreadable) {
-        // Refused with its reason and never run: the text is not JSON, or it names no command.
+        // Refused with its reason and never run: the text is not JSON (a raw NUL byte included),
+        // or it names no command.
         require(shell_refusal(*call) == call->unreadable, "a message that cannot be read is refused with the reason");
         require(call->args.empty() && !call->arguments_too_deep, "a message that cannot be read carries no arguments");
         require(holds_nul || message.is_discarded() || (carries_key && !(message.contains("cmd") && message["cmd"].is_string())),
-                "only a message that is not JSON, or that names no command, cannot be read", text);
+                "only a message that is not JSON, holds a NUL byte, or names no command, cannot be read", text);
         return 0;
     }
     require(carries_key, "only a message with the run's key is read", text);

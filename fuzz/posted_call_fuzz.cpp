@@ -20,7 +20,10 @@ constexpr std::string_view run_key = "0123456789abcdef0123456789abcdef";
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view text = fuzz::as_text(data, size);
     const auto call = read_posted_call(text, run_key);
-    const json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    // JSON never holds a raw NUL byte: the text breaks off there, and only what comes before it
+    // can show the key.
+    const std::size_t nul = text.find('\0');
+    const json message = json::parse(text.substr(0, nul), nullptr, /*allow_exceptions=*/false);
 
     // Whatever the page posted, the error envelope is JSON that says it; bytes that are not
     // UTF-8 are replaced, so only a text that is JSON's own comes back unchanged.
@@ -30,19 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             refusal);
     if (is_valid_utf8(text)) require(refused.at("error") == text, "an error text that is UTF-8 comes back unchanged", refusal);
 
-    const bool carries_key = text.find('\0') == std::string_view::npos && message.is_object() && message.contains("key") && message["key"] == run_key;
+    const bool carries_key = message.is_object() && message.contains("key") && message["key"] == run_key;
     if (!call) {
         require(!carries_key, "a message with the key is answered", text);
         return 0;
     }
-    // The library ends a text at a NUL byte, which JSON never holds raw.
-    require(text.find('\0') == std::string_view::npos, "a message with a NUL byte is not JSON", text);
+    const bool holds_nul = nul != std::string_view::npos;
+    require(!holds_nul || call->unreadable, "a message with a NUL byte is never run", text);
     if (call->unreadable) {
-        // Refused with its reason and never run: the text is not JSON, or it names no command.
+        // Refused with its reason and never run: the text is not JSON (a raw NUL byte included),
+        // or it names no command.
         require(shell_refusal(*call) == call->unreadable, "a message that cannot be read is refused with the reason");
         require(call->args.empty() && !call->arguments_too_deep, "a message that cannot be read carries no arguments");
-        require(message.is_discarded() || (carries_key && !(message.contains("cmd") && message["cmd"].is_string())),
-                "only a message that is not JSON, or that names no command, cannot be read", text);
+        require(holds_nul || message.is_discarded() || (carries_key && !(message.contains("cmd") && message["cmd"].is_string())),
+                "only a message that is not JSON, holds a NUL byte, or names no command, cannot be read", text);
         return 0;
     }
     require(carries_key, "only a message with the run's key is read", text);

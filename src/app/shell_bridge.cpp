@@ -80,15 +80,18 @@ constexpr std::string_view nameless_call = "the call names no command";
 }  // namespace
 
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key) {
-    // The parser takes a NUL byte for the end of the text, so "{...}\0junk" would read as {...};
-    // JSON never holds one raw (inside a string it must be escaped), and the page never posts one.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    // The parser takes a NUL byte outside a string for the end of the text, so "{...}\0junk" would
+    // read as {...}. JSON never holds one raw (inside a string it must be escaped): the text breaks
+    // off there, and only what comes before it can show the key.
+    const std::size_t nul = text.find('\0');
+    json message = nul == std::string_view::npos ? json::parse(text, nullptr, /*allow_exceptions=*/false)
+                                                 : json(json::value_t::discarded);
     if (message.is_discarded()) {
         message_prefix prefix;
-        json::sax_parse(text, &prefix, json::input_format_t::json, /*strict=*/true);
+        json::sax_parse(text.substr(0, nul), &prefix, json::input_format_t::json, /*strict=*/true);
         if (prefix.sent_key != key) return std::nullopt;
-        return posted_call{prefix.sent_name.value_or(""), json::object(), false, std::string(unreadable_call).append(prefix.refusal)};
+        const std::string reason = nul == std::string_view::npos ? prefix.refusal : "a NUL byte at offset " + std::to_string(nul);
+        return posted_call{prefix.sent_name.value_or(""), json::object(), false, std::string(unreadable_call).append(reason)};
     }
     if (!message.is_object()) return std::nullopt;
     const auto sent_key = message.find("key");

@@ -30,10 +30,11 @@ struct posted_call {
     std::optional<std::string> unreadable = std::nullopt;
 };
 
-// Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted. Nothing when it does not
-// carry `key`: such a message is dropped unanswered. A message whose text breaks off after it has
-// shown the key (the reader refuses, say, half of a surrogate pair, which the page's JSON writer
-// does write) is the page's own and is read as `unreadable`, so that it still gets its answer.
+// Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted, all of `text` (a NUL byte
+// included). Nothing when it does not carry `key`: such a message is dropped unanswered. A message
+// whose text breaks off after it has shown the key (the reader refuses, say, half of a surrogate
+// pair, which the page's JSON writer does write, or a raw NUL byte) is the page's own and is read
+// as `unreadable`, so that it still gets its answer.
 std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key);
 
 // The shell's refusal of a call before it reaches the handler, if any: a message that cannot be

@@ -40,9 +40,7 @@ TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
     // Calls from elsewhere are dropped: wrong or missing key, not a call at all.
     using namespace std::string_literals;
     for (const std::string& text : {R"({"key":"other","cmd":"get_desktop_status"})"s, R"({"cmd":"get_desktop_status"})"s,
-                                    "not json"s, R"(["k123","get_desktop_status"])"s,
-                                    // JSON never holds a raw NUL byte, though the parser stops reading at one.
-                                    "{\"key\":\"k123\",\"cmd\":\"get_desktop_status\"}\0{\""s})
+                                    "not json"s, R"(["k123","get_desktop_status"])"s})
         EXPECT_FALSE(read_posted_call(text, key)) << text;
     // Arguments that are not an object arrive as an empty object.
     EXPECT_EQ(read_posted_call(R"({"key":"k123","cmd":"c","args":[1]})", key)->args, json::object());
@@ -52,6 +50,7 @@ TEST(PostedCall, IsTakenOnlyWithTheRunsKey) {
 // a question holds half an emoji, and the reader refuses it. A message that has shown the run's
 // key is the page's own: it gets one answer, a refusal saying why, and runs nothing.
 TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
+    using namespace std::string_literals;
     const std::string key = "k123";
     // '~' stands for the escape of a high surrogate, '^' for that of a low one.
     const auto halves = [](std::string text) {
@@ -72,6 +71,11 @@ TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
         {R"({"key":"k123","args":{"x":"~"},"cmd":"get_demo_token"})", "", surrogate},
         {R"({"key":"k123"})", "", "the call names no command"},
         {R"({"key":"k123","cmd":7,"args":{}})", "", "the call names no command"},
+        // JSON never holds a raw NUL byte, though the parser would stop reading at one: the text
+        // breaks off there, whatever follows.
+        {"{\"key\":\"k123\",\"cmd\":\"get_desktop_status\",\"args\":{}}\0"s, "get_desktop_status", "could not be read: a NUL byte at offset 51"},
+        {"{\"key\":\"k123\",\"cmd\":\"get_demo_token\"}\0{\"key\":\"k123\",\"cmd\":\"get_desktop_status\"}"s, "get_demo_token", "a NUL byte at offset 37"},
+        {"{\"key\":\"k123\",\"cmd\":\"get_desktop_\0status\"}"s, "", "a NUL byte at offset 33"},
     };
     for (const auto& c : cases) {
         const auto call = read_posted_call(halves(c.text), key);
@@ -86,9 +90,11 @@ TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
     EXPECT_TRUE(shell_refusal(*read_posted_call(halves(cases[0].text), key))->starts_with("the call could not be read: parse error at line 1, column "));
     // Unless the key was read before the text broke off, the message is not known to be the
     // page's own and is dropped like any other without the key.
-    for (const char* text : {R"({"cmd":"get_demo_token","args":{"x":"~"},"key":"k123"})", R"({"key":"other","cmd":"get_demo_token","args":{"x":"~"}})",
-                             R"({"key":"k12~","cmd":"get_demo_token"})", R"({"args":{"key":"k123","x":"~"}})",
-                             R"([{"key":"k123","cmd":"get_demo_token"},"~"])", R"({"key":"k123)", "\"k123\"\n\"~\""})
+    for (const std::string& text : {R"({"cmd":"get_demo_token","args":{"x":"~"},"key":"k123"})"s, R"({"key":"other","cmd":"get_demo_token","args":{"x":"~"}})"s,
+                                    R"({"key":"k12~","cmd":"get_demo_token"})"s, R"({"args":{"key":"k123","x":"~"}})"s,
+                                    R"([{"key":"k123","cmd":"get_demo_token"},"~"])"s, R"({"key":"k123)"s, "\"k123\"\n\"~\""s,
+                                    "{\"cmd\":\"get_demo_token\"\0,\"key\":\"k123\"}"s, "{\"key\":\"k12\0\",\"cmd\":\"get_demo_token\"}"s,
+                                    "\0{\"key\":\"k123\",\"cmd\":\"get_demo_token\"}"s})
         EXPECT_FALSE(read_posted_call(halves(text), key)) << text;
 }
 

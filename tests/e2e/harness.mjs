@@ -2,7 +2,7 @@
 // WebDriver client for WebKitWebDriver.
 import { spawn, execFile } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -53,13 +53,28 @@ export async function freePort() {
   return port;
 }
 
-// A fresh folder for the program's XDG data and cache homes, removed by `remove`.
+// A fresh folder for the program's XDG data and cache homes, removed by `remove`, and a home
+// folder of its own (`homeFolder`) whose download folder is its "Downloads": WebKit keeps the
+// page's storage in the XDG homes, so anything new in the home folder is a file the program wrote.
 export function storageHome() {
   const root = mkdtempSync(join(tmpdir(), "quellmark-e2e-"));
+  const homeFolder = join(root, "home");
+  mkdirSync(join(homeFolder, "Downloads"), { recursive: true });
+  mkdirSync(join(root, "config"));
+  writeFileSync(join(root, "config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
   return {
-    env: { XDG_DATA_HOME: join(root, "data"), XDG_CACHE_HOME: join(root, "cache") },
+    env: { HOME: homeFolder, XDG_CONFIG_HOME: join(root, "config"), XDG_DATA_HOME: join(root, "data"), XDG_CACHE_HOME: join(root, "cache") },
+    homeFolder,
     remove: () => rmSync(root, { recursive: true, force: true }),
   };
+}
+
+// The paths of the files under `folder` and its subfolders, each from `folder` with a leading '/'.
+export function filesUnder(folder, prefix = "") {
+  return readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    return statSync(path).isDirectory() ? filesUnder(path, `${prefix}/${name}`) : [`${prefix}/${name}`];
+  });
 }
 
 // An X server of the test's own on a display number it picks itself (-displayfd).
@@ -239,8 +254,9 @@ export class WebDriver {
   }
 }
 
-// The program driven through WebDriver on an Xvfb of its own, with fresh page storage: `display`,
-// `session`, and `close` that ends all three. Whatever was started is ended again when a step fails.
+// The program driven through WebDriver on an Xvfb of its own, with fresh page storage and home
+// folder: `display`, `session`, `homeFolder`, and `close` that ends all three. Whatever was started
+// is ended again when a step fails.
 export async function launchOnOwnDisplay(program = PROGRAM) {
   const xvfb = await startXvfb();
   const home = storageHome();
@@ -256,7 +272,7 @@ export async function launchOnOwnDisplay(program = PROGRAM) {
     await close();
     throw failure;
   }
-  return { display: xvfb.display, session, close };
+  return { display: xvfb.display, session, homeFolder: home.homeFolder, close };
 }
 
 // Page-side prelude for `evaluate`: imports the shell's script-interface module by the name the

@@ -2,17 +2,19 @@
 // page, the page's own pointer drags still do, and a link or a script that would send the main
 // frame elsewhere leaves the page on its origin, with its state and its bridge.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 import {
   DRAG_SOURCE,
   IMPORT_CORE,
   PAGE_ORIGIN,
+  filesUnder,
   launchOnOwnDisplay,
   sleep,
   stopChild,
@@ -21,6 +23,7 @@ import {
   x11,
 } from "./harness.mjs";
 
+const run = promisify(execFile);
 const HOME = `${PAGE_ORIGIN}/index.html`;
 // Long enough for a navigation that was let through to have replaced the page (a few ms here).
 const SETTLE_MS = 1000;
@@ -29,6 +32,14 @@ const SETTLE_MS = 1000;
 const HOVER_MS = 400;
 // After a refused drop nothing is pending; a script or a navigation let through acts in a few ms.
 const DROP_SETTLE_MS = 300;
+
+// The pictures whose menu is walked: the page's map, drawn from data, and the page's artwork
+// served from its origin, shown on top by the test (the page shows it under a vignette).
+const PICTURES = [`document.querySelector('img[alt="Minimap View"]')`, `document.getElementById("served-picture")`];
+// What a picture's menu offers: nothing that saves it.
+const PICTURE_MENU = ["Open Image in New Window", "Copy Image", "Copy Image Address"];
+// A picture of a few kilobytes that WebKit saved was on disk within a few ms here.
+const MENU_SETTLE_MS = 300;
 
 // Where a drag is let go, as page-side expressions for the element.
 const PLACES = {
@@ -205,6 +216,86 @@ describe("the window keeps its page", () => {
     // The box spans 120 × 80 display pixels, give or take a pixel at each end.
     assert.ok(Math.abs(width - 120 * scale) <= 2 * scale && Math.abs(height - 80 * scale) <= 2 * scale, line);
     assert.equal(await session.evaluate(`return document.querySelector(".monitor-preview-panel")`), null);
+  });
+
+  // The files the program has in its home folder (its download folder included).
+  const homeFiles = () => filesUnder(shell.homeFolder);
+
+  // The web view's own menus: windows of the program's class other than the main window.
+  async function openMenus() {
+    const ids = await x11(shell.display, "xdotool", "search", "--onlyvisible", "--class", "^Quellmark$");
+    return ids.trim().split("\n").filter((id) => id && id !== window);
+  }
+
+  // Right-clicks the element and returns the menu that opens.
+  async function openMenuOn(element) {
+    const [x, y] = await centreOf(element);
+    // Without --sync, which waits in vain when the pointer is already there.
+    await x11(shell.display, "xdotool", "mousemove", "--window", window, String(x), String(y), "click", "3");
+    return waitFor("the menu", async () => {
+      const menus = await openMenus();
+      return menus.length === 1 && menus[0];
+    }, 5000);
+  }
+
+  // How many items a menu shows: the bands of rows with dark text in its picture, one per label.
+  async function itemsOf(menu) {
+    const { stdout: width } = await run("xdotool", ["getwindowgeometry", "--shell", menu], { env: { ...process.env, DISPLAY: shell.display } });
+    const columns = Number(width.match(/^WIDTH=(\d+)$/m)[1]);
+    const { stdout: pixels } = await run("import", ["-window", menu, "-depth", "8", "gray:-"], {
+      env: { ...process.env, DISPLAY: shell.display },
+      encoding: "buffer",
+    });
+    let bands = 0;
+    for (let row = 0, inText = false; row < pixels.length / columns; ++row) {
+      const dark = pixels.subarray(row * columns, (row + 1) * columns).some((level) => level < 128);
+      if (dark && !inText) ++bands;
+      inText = dark;
+    }
+    return bands;
+  }
+
+  it("writes no file: no item of a picture's menu, nor a download link of the page's, leaves one behind", async () => {
+    await session.evaluate(`
+      const picture = document.createElement("img");
+      picture.id = "served-picture";
+      picture.src = document.querySelector(".hero-art").src;
+      picture.style = "position: fixed; left: 40px; top: 40px; width: 240px; height: 135px; z-index: 1000";
+      document.body.append(picture);
+      await picture.decode();
+    `);
+    await markPage();
+    const kept = await pageState();
+    const files = homeFiles();
+    assert.deepEqual(files, []);
+    for (const picture of PICTURES) {
+      // Each item in turn, chosen from the keyboard in a menu opened afresh for it.
+      let items = 1;
+      for (let item = 1; item <= items; ++item) {
+        const menu = await openMenuOn(picture);
+        if (item === 1) items = await itemsOf(menu);
+        await x11(shell.display, "xdotool", "key", ...Array(item).fill("Down"), "Return");
+        await waitFor("the menu to close", async () => (await openMenus()).length === 0, 5000);
+        await sleep(MENU_SETTLE_MS);
+        assert.deepEqual({ picture, item, files: homeFiles(), ...(await pageState()) }, { picture, item, files, ...kept });
+      }
+      assert.deepEqual({ picture, items }, { picture, items: PICTURE_MENU.length });
+    }
+    // A link of the page's own that asks for a download, to its origin, to data or to a blob.
+    for (const href of [`${PAGE_ORIGIN}/index.html`, "data:text/plain,written%20by%20the%20page", "blob"]) {
+      await session.evaluate(`
+        const [href] = args;
+        const link = document.createElement("a");
+        link.href = href === "blob" ? URL.createObjectURL(new Blob(["written by the page"], { type: "text/plain" })) : href;
+        link.download = "from-the-page.txt";
+        document.body.append(link);
+        link.click();
+        link.remove();
+      `, href);
+      await sleep(SETTLE_MS);
+      assert.deepEqual({ href, files: homeFiles(), ...(await pageState()) }, { href, files, ...kept });
+    }
+    await session.evaluate(`document.getElementById("served-picture").remove()`);
   });
 
   it("stays on its origin when a script or a link sends the main frame elsewhere", async () => {

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { execFile } from "node:child_process";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -14,6 +14,7 @@ import {
   INVOKE,
   PAGE_ORIGIN,
   WINDOW_TITLE,
+  filesUnder,
   launchOnOwnDisplay,
   screenshot,
   sleep,
@@ -22,13 +23,6 @@ import {
 } from "./harness.mjs";
 
 const DIST = process.env.QUELLMARK_DIST ?? resolve(fileURLToPath(new URL("../../dist", import.meta.url)));
-
-function filesUnder(folder, prefix = "") {
-  return readdirSync(folder).flatMap((name) => {
-    const path = join(folder, name);
-    return statSync(path).isDirectory() ? filesUnder(path, `${prefix}/${name}`) : [`${prefix}/${name}`];
-  });
-}
 
 describe("the window shell, driven through WebKitWebDriver", () => {
   let shell, session, window;
@@ -104,6 +98,36 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     `);
     assert.equal(outcome.type, "string");
     assert.match(outcome.error, /^the call could not be read: parse error .*surrogate/);
+  });
+
+  it("reads a posted text to its end: a NUL byte in a keyed call is refused with the reason, and runs no command", async () => {
+    // JSON never holds a raw NUL; a reader that stopped at one would run the call before it.
+    const replies = await session.evaluate(`
+      const key = JSON.stringify(window.__QUELLMARK_SHELL__.key);
+      const call = '{"key":' + key + ',"cmd":"get_desktop_status","args":{}}';
+      const texts = {
+        after: call + "\\u0000",
+        afterWithMore: call + "\\u0000" + call,
+        inName: '{"key":' + key + ',"cmd":"get_desktop_status\\u0000","args":{}}',
+        beforeKey: '{"cmd":"get_desktop_status"\\u0000,"key":' + key + "}",
+        inKey: '{"key":' + key.slice(0, -1) + '\\u0000","cmd":"get_desktop_status"}',
+      };
+      const replies = {};
+      for (const [name, text] of Object.entries(texts)) {
+        const reply = await window.webkit.messageHandlers.quellmark.postMessage(text);
+        replies[name] = { nulAt: text.indexOf("\\u0000"), reply: reply === undefined ? "dropped" : JSON.parse(reply) };
+      }
+      return replies;
+    `);
+    const refused = ({ nulAt }) => ({ nulAt, reply: { ok: false, error: `the call could not be read: a NUL byte at offset ${nulAt}` } });
+    assert.deepEqual(replies, {
+      after: refused(replies.after),
+      afterWithMore: refused(replies.afterWithMore),
+      inName: refused(replies.inName),
+      // Unless the key was read before the NUL, the text is not known to be the page's own.
+      beforeKey: { nulAt: replies.beforeKey.nulAt, reply: "dropped" },
+      inKey: { nulAt: replies.inKey.nulAt, reply: "dropped" },
+    });
   });
 
   it("hands the reply over as the command wrote it", async () => {

@@ -146,9 +146,12 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     // settles the caller's promise with `undefined` (holding every such reply forever instead
     // would let a flood of foreign calls grow this process without bound).
     const char* address = bridge.view ? webkit_web_view_get_uri(bridge.view) : nullptr;
-    if (!address || !std::string_view(address).starts_with(bridge.origin) || !jsc_value_is_string(message)) return TRUE;
-    text_handle text{jsc_value_to_string(message)};
-    auto posted = read_posted_call(text.get(), bridge.key);
+    if (!address || !is_on_origin(address, bridge.origin) || !jsc_value_is_string(message)) return TRUE;
+    // The whole text with its length: as a C string it would end at a NUL byte the page put in it.
+    handle<GBytes, &g_bytes_unref> text{jsc_value_to_string_as_bytes(message)};
+    gsize length = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(text.get(), &length));
+    auto posted = read_posted_call(std::string_view(bytes, length), bridge.key);
     if (!posted) return TRUE;
 
     auto target = std::make_unique<page_reply>(page_reply{

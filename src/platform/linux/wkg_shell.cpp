@@ -8,6 +8,7 @@
 #include "app/shell_bridge.hpp"
 #include "platform/linux/wkg_automation.hpp"
 #include "platform/linux/wkg_bridge.hpp"
+#include "platform/linux/wkg_downloads.hpp"
 #include "platform/linux/wkg_handle.hpp"
 #include "platform/linux/wkg_navigation.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
@@ -29,6 +30,8 @@ result<void> run_shell(command_handler handler, app_context context) {
     // Everything below lives until the process ends: closing the window exits from inside the loop.
     handle<WebKitWebContext> web_context{make_persistent_web_context(context.manifest.identifier)};
     tune_web_context(web_context.get());
+    // The program writes no files: nothing the page or its menu would save is kept.
+    refuse_downloads(web_context.get());
     serve_page_assets(web_context.get(), context.assets);
 
     handle<WebKitUserContentManager> content{webkit_user_content_manager_new()};

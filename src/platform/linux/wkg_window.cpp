@@ -70,22 +70,26 @@ gboolean swallow_zoom_wheel(GtkWidget*, GdkEventScroll* event, gpointer) {
     return (event->state & GDK_CONTROL_MASK) != 0;
 }
 
-bool is_navigation_item(WebKitContextMenuItem* item) {
+// The page is the whole application: reloading it or stepping through history would lose its
+// state. And the program writes no files: saving a picture, a link's target or a medium would
+// write one where WebKit chooses, without asking (downloads are cancelled anyway).
+bool is_dropped_item(WebKitContextMenuItem* item) {
     switch (webkit_context_menu_item_get_stock_action(item)) {
         case WEBKIT_CONTEXT_MENU_ACTION_RELOAD: case WEBKIT_CONTEXT_MENU_ACTION_STOP:
         case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK: case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK: case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK: case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
             return true;
         default:
             return false;
     }
 }
 
-// The page is the whole application: reloading it or stepping through history would lose its state.
-gboolean drop_navigation_items(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+gboolean drop_menu_items(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
     for (GList* item = webkit_context_menu_get_items(menu); item;) {
         GList* next = item->next;
         auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-        if (is_navigation_item(entry)) webkit_context_menu_remove(menu, entry);
+        if (is_dropped_item(entry)) webkit_context_menu_remove(menu, entry);
         item = next;
     }
     return webkit_context_menu_get_n_items(menu) == 0;  // TRUE shows nothing
@@ -138,7 +142,7 @@ GtkWidget* make_main_window(const window_settings& settings, const window_icon& 
         g_signal_connect(window, "key-press-event", G_CALLBACK(&swallow_zoom_key), nullptr);
         g_signal_connect(view, "scroll-event", G_CALLBACK(&swallow_zoom_wheel), nullptr);
     }
-    g_signal_connect(view, "context-menu", G_CALLBACK(&drop_navigation_items), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&drop_menu_items), nullptr);
     refuse_drops(view);
 
     auto end = +[](gpointer) { end_process_now(); };

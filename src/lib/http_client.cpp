@@ -71,7 +71,9 @@ struct transfer {
     char error_buffer[CURL_ERROR_SIZE] = {};
     bool follows_redirects = false;
     bool head_received = false;
-    bool saw_location = false;
+    int locations = 0;     // Location headers in the last head
+    std::string location;  // the value of its first
+    bool in_location = false;  // the last header line read belongs to that first Location
     bool redirected = false;  // the last complete head was a redirect that is followed
     int redirects = 0;        // followed so far
     std::unique_ptr<completion_base> done;
@@ -81,6 +83,15 @@ struct transfer {
         curl_slist_free_all(headers);
     }
 };
+
+// A header's value from what follows its colon: without the blanks around it and the line end.
+// Other bytes stay, so that the address read from it is the one the web view reads.
+std::string header_value(std::string_view rest) {
+    constexpr std::string_view around = " \t\r\n";
+    const auto first = rest.find_first_not_of(around);
+    if (first == std::string_view::npos) return {};
+    return std::string(rest.substr(first, rest.find_last_not_of(around) - first + 1));
+}
 
 // The address as it may be shown in an error: without a password.
 std::string shown_url(const char* url) {
@@ -121,6 +132,9 @@ std::optional<address_refusal> unusable_address(const std::string& url) {
     if (!read_alike(url)) return address_refusal{CURLE_URL_MALFORMAT, curl_url_strerror(CURLUE_MALFORMED_INPUT)};
     return std::nullopt;
 }
+
+// Why a redirect is not followed when the web view would send its request elsewhere.
+constexpr std::string_view resolved_elsewhere = "the web view and the client do not resolve the Location to the same address";
 
 // A request that could not be made, with the reason.
 unexpected<http_failure> builder_failure(std::string reason) {
@@ -281,17 +295,26 @@ struct http_session : std::enable_shared_from_this<http_session> {
         char* effective = nullptr;
         curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
         const std::string from = effective ? effective : t->url;
-        char* location = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+        const auto refuse = [&](const std::string& shown, CURLcode code, std::string_view reason) {
+            t->done->complete(unexpected(redirect_failure(shown, code, std::string(reason))));
+        };
         if (t->redirects == most_redirects)
-            return t->done->complete(unexpected(redirect_failure(from, CURLE_TOO_MANY_REDIRECTS,
-                                                                 "Maximum (" + std::to_string(most_redirects) + ") redirects followed")));
-        std::string target = location ? location : "";
-        if (auto refusal = unusable_address(target)) {
-            // A target of another protocol is shown; one that is no address at all is not.
-            const bool shown = refusal->code == CURLE_UNSUPPORTED_PROTOCOL;
-            return t->done->complete(unexpected(redirect_failure(shown ? target : from, refusal->code, std::move(refusal->reason))));
-        }
+            return refuse(from, CURLE_TOO_MANY_REDIRECTS, "Maximum (" + std::to_string(most_redirects) + ") redirects followed");
+        // The web view would join several Location headers into one address of its own.
+        if (t->locations > 1) return refuse(from, CURLE_WEIRD_SERVER_REPLY, "more than one Location header");
+        if (t->location.empty()) return refuse(from, CURLE_URL_MALFORMAT, "the Location header is empty");
+        const auto resolved = client_resolved_url(t->location, from);
+        if (!resolved) return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
+        std::string target = *resolved;
+        const auto refusal = unusable_address(target);
+        // A target of another protocol is shown; one that is no address at all is not.
+        if (refusal && refusal->code == CURLE_UNSUPPORTED_PROTOCOL) return refuse(target, refusal->code, refusal->reason);
+        // The page's own request goes where the web view resolves the Location against the
+        // address that answered; libcurl resolves some forms elsewhere ("http:/host/x", "/\host",
+        // a bare "#f"), and then the request goes nowhere.
+        const auto web = web_url_reading(t->location, from);
+        if (!web || *web != client_url_reading(target)) return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
+        if (refusal) return refuse(from, refusal->code, refusal->reason);
         if (origin_of(target) == origin_of(t->url)) target = with_credentials_of(t->url, target);
 
         CURL* next = curl_easy_duphandle(t->easy);
@@ -311,7 +334,9 @@ struct http_session : std::enable_shared_from_this<http_session> {
         }
         t->response_body.clear();
         t->error_buffer[0] = '\0';
-        t->head_received = t->saw_location = t->redirected = false;
+        t->head_received = t->redirected = false;
+        t->locations = 0;
+        t->location.clear();
         transfers.emplace(next, std::move(t));
         if (curl_multi_add_handle(multi, next) != CURLM_OK) {
             auto failed = std::move(transfers[next]);
@@ -473,17 +498,26 @@ struct http_session : std::enable_shared_from_this<http_session> {
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* transfer_pointer) {
         auto* t = static_cast<transfer*>(transfer_pointer);
         const std::string_view line(data, size * count);
+        const bool continued = t->in_location && (line.starts_with(' ') || line.starts_with('\t'));
+        t->in_location = false;
         if (line.starts_with("HTTP/")) {
             t->head_received = false;
-            t->saw_location = false;
+            t->locations = 0;
+            t->location.clear();
             t->redirected = false;
         } else if (line.size() >= 9 && strncasecmp(line.data(), "location:", 9) == 0) {
-            t->saw_location = true;
+            t->in_location = t->locations++ == 0;
+            if (t->in_location) t->location = header_value(line.substr(9));
+        } else if (continued) {
+            // A folded line goes on with the value, as the web view reads it; the blank that
+            // joins them keeps the Location from being followed.
+            t->location += " " + header_value(line);
+            t->in_location = true;
         } else if (line == "\r\n" || line == "\n") {
             long status = 0;
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
             const bool interim = status < 200;
-            t->redirected = t->follows_redirects && is_redirect(status) && t->saw_location;
+            t->redirected = t->follows_redirects && is_redirect(status) && t->locations > 0;
             if (!interim && !t->redirected) t->head_received = true;
         }
         return size * count;

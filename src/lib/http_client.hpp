@@ -88,7 +88,9 @@ class http_client {
 // that client reaches the address it is given and nothing else: it follows no redirect (a 3xx
 // is the answer) and asks no proxy named in the environment. Otherwise the peer is verified
 // normally, the Location of a 301, 302, 303, 307 or 308 is followed (up to 10 times; any other
-// status is the answer) and the environment's proxy is used.
+// status is the answer) and the environment's proxy is used. A Location is followed only where
+// the page's web view and libcurl resolve it, against the address that answered, to the same
+// address; that one, an empty Location or a head with several fails as "error following redirect".
 // Opens no connection. Fails with "failed to create HTTP client: {}".
 result<http_client> build_http_client(std::uint64_t timeout_ms, bool accept_self_signed);
 

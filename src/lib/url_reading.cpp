@@ -154,12 +154,10 @@ bool is_double_dot(std::string_view segment) {
     return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
-// The path of a special address: '\' separates segments as '/' does, and dot segments, written
-// plainly or percent-encoded, are resolved.
-std::string web_path(std::string_view text) {
-    std::vector<std::string> segments;
-    if (text.empty()) return "/";
-    text.remove_prefix(1);  // the separator that ended the host
+// Adds the segments of a special address's path to `segments`: `text` runs from just after a
+// separator, '\' separates segments as '/' does, and dot segments, written plainly or
+// percent-encoded, are resolved.
+void add_path_segments(std::vector<std::string>& segments, std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         const bool at_end = i == text.size();
@@ -175,36 +173,41 @@ std::string web_path(std::string_view text) {
         }
         start = i + 1;
     }
+}
+
+std::string joined_path(const std::vector<std::string>& segments) {
     std::string path;
     for (const auto& segment : segments) path += "/" + segment;
     return path;
 }
 
-struct curl_url_handle {
-    CURLU* url = curl_url();
-    ~curl_url_handle() { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> curl_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-    char* value = nullptr;
-    if (curl_url_get(url, part, &value, flags) != CURLUE_OK) return std::nullopt;
-    std::string text = value;
-    curl_free(value);
-    return text;
+// The path of a special address, from the separator that ended its host (or nothing).
+std::string web_path(std::string_view text) {
+    std::vector<std::string> segments;
+    add_path_segments(segments, text.substr(std::min<std::size_t>(1, text.size())));
+    return joined_path(segments);
 }
 
-}  // namespace
+bool is_slash(char c) { return c == '/' || c == '\\'; }
 
-std::optional<url_reading> web_url_reading(std::string_view address) {
-    if (std::any_of(address.begin(), address.end(), is_control_or_space)) return std::nullopt;
-    const auto colon = address.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
+// The scheme that a reference names, in lower case: letters first, then letters, digits, '+',
+// '-' or '.' up to a ':'. Nothing when the reference names none.
+std::optional<std::string> named_scheme(std::string_view reference) {
+    const auto is_letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    if (reference.empty() || !is_letter(reference[0])) return std::nullopt;
+    for (std::size_t i = 1; i < reference.size(); ++i) {
+        const char c = reference[i];
+        if (c == ':') return lower_case(std::string(reference.substr(0, i)));
+        if (!is_letter(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// An http or https address from its authority on (the slashes after the scheme skipped): user
+// name and password, host, port, path and query; the fragment is left out.
+std::optional<url_reading> read_from_authority(std::string scheme, std::string_view rest) {
     url_reading reading;
-    reading.scheme = lower_case(std::string(address.substr(0, colon)));
-    if (reading.scheme != "http" && reading.scheme != "https") return std::nullopt;
-    std::string_view rest = address.substr(colon + 1);
-    rest.remove_prefix(std::min(rest.find_first_not_of("/\\"), rest.size()));
-
+    reading.scheme = std::move(scheme);
     const std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
     rest.remove_prefix(authority.size());
     std::string_view host_and_port = authority;
@@ -241,6 +244,70 @@ std::optional<url_reading> web_url_reading(std::string_view address) {
     return reading;
 }
 
+std::string_view without_leading_slashes(std::string_view text) {
+    return text.substr(std::min(text.find_first_not_of("/\\"), text.size()));
+}
+
+struct curl_url_handle {
+    CURLU* url = curl_url();
+    ~curl_url_handle() { curl_url_cleanup(url); }
+};
+
+std::optional<std::string> curl_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, flags) != CURLUE_OK) return std::nullopt;
+    std::string text = value;
+    curl_free(value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<url_reading> web_url_reading(std::string_view address) {
+    if (std::any_of(address.begin(), address.end(), is_control_or_space)) return std::nullopt;
+    const auto colon = address.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string scheme = lower_case(std::string(address.substr(0, colon)));
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    return read_from_authority(std::move(scheme), without_leading_slashes(address.substr(colon + 1)));
+}
+
+std::optional<url_reading> web_url_reading(std::string_view reference, std::string_view base) {
+    const auto base_reading = web_url_reading(base);
+    if (!base_reading || std::any_of(reference.begin(), reference.end(), is_control_or_space)) return std::nullopt;
+    reference = reference.substr(0, reference.find('#'));
+    if (const auto scheme = named_scheme(reference)) {
+        // Another scheme starts an address of its own; the base's own scheme leaves the rest
+        // to be read against the base, whatever follows it.
+        if (*scheme != base_reading->scheme) return web_url_reading(reference);
+        reference.remove_prefix(scheme->size() + 1);
+    }
+    // Two slashes of either kind start a host of its own.
+    if (reference.size() >= 2 && is_slash(reference[0]) && is_slash(reference[1]))
+        return read_from_authority(base_reading->scheme, without_leading_slashes(reference));
+
+    url_reading resolved = *base_reading;
+    const auto question = reference.find('?');
+    const std::string_view path = reference.substr(0, question);
+    if (!path.empty() && is_slash(path[0])) {
+        resolved.path = web_path(path);
+    } else if (!path.empty()) {
+        // Beside the base's last segment: the segments before it, then the reference's.
+        std::vector<std::string> segments;
+        for (const auto segment : split(std::string_view(base_reading->path).substr(1), '/')) segments.emplace_back(segment);
+        segments.pop_back();
+        add_path_segments(segments, path);
+        resolved.path = joined_path(segments);
+    }
+    // Only a reference with no path and no query keeps the base's query.
+    if (question != std::string_view::npos) {
+        resolved.query = percent_encode(reference.substr(question + 1), query_escaped);
+    } else if (!path.empty()) {
+        resolved.query.clear();
+    }
+    return resolved;
+}
+
 std::optional<url_reading> client_url_reading(std::string_view address) {
     // libcurl stops at a NUL byte; the text it would read is not this address.
     if (address.find('\0') != std::string_view::npos) return std::nullopt;
@@ -273,6 +340,16 @@ std::optional<url_reading> client_url_reading(std::string_view address) {
     reading.path = percent_encode(*path, path_escaped);
     reading.query = percent_encode(curl_part(parsed.url, CURLUPART_QUERY).value_or(""), query_escaped);
     return reading;
+}
+
+std::optional<std::string> client_resolved_url(std::string_view reference, std::string_view base) {
+    if (reference.find('\0') != std::string_view::npos || base.find('\0') != std::string_view::npos) return std::nullopt;
+    const curl_url_handle parsed;
+    // The call with which libcurl itself resolves the Location of a redirect.
+    if (!parsed.url || curl_url_set(parsed.url, CURLUPART_URL, std::string(base).c_str(), 0) != CURLUE_OK ||
+        curl_url_set(parsed.url, CURLUPART_URL, std::string(reference).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    return curl_part(parsed.url, CURLUPART_URL);
 }
 
 bool read_alike(std::string_view address) {

@@ -34,9 +34,22 @@ struct url_reading {
 // other than http and https.
 std::optional<url_reading> web_url_reading(std::string_view address);
 
+// The same reading of `reference` resolved against the absolute address `base`, as the web view
+// resolves a link or the Location of a redirect from `base`: another scheme starts an address of
+// its own; after the base's own scheme, or none, two slashes ('/' or '\' alike) start a host,
+// one starts a path on the base's host, a query alone replaces only the base's query, and a
+// reference with neither path nor query ("", "#f") is the base itself; dot segments resolved.
+// Nothing where the reading above gives nothing: for the base, for a reference that holds a space
+// or a control character, or for the address that a reference with a scheme of its own names.
+std::optional<url_reading> web_url_reading(std::string_view reference, std::string_view base);
+
 // libcurl's reading of the same text (its URL interface, as a transfer uses it), in the same
 // form. Nothing when libcurl refuses the address.
 std::optional<url_reading> client_url_reading(std::string_view address);
+
+// libcurl's resolution of `reference` against the absolute address `base`, as it resolves the
+// Location of a redirect: the address's text. Nothing when libcurl refuses either.
+std::optional<std::string> client_resolved_url(std::string_view reference, std::string_view base);
 
 // True when the address holds no control character or space and both readings exist and agree.
 bool read_alike(std::string_view address);

@@ -6,9 +6,12 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "coach/coach_commands.hpp"
 #include "dispatch.hpp"
@@ -393,6 +396,88 @@ TEST(SendCoachRequest, KeepsTheAddressPasswordOnARedirectWithinItsOrigin) {
     ASSERT_TRUE(coach.send(request_to(with_password, nullptr)));
     ASSERT_EQ(engine.requests().size(), 2u);
     for (const auto& received : engine.requests()) EXPECT_EQ(received.header("authorization"), "Basic cGxheWVyOnMzY3JldA==") << received.target;
+}
+
+// The page's own request follows a redirect where the web view resolves its Location against the
+// address that answered. The native request follows it only where libcurl resolves the Location
+// to that same place, and then goes exactly there; anywhere else it ends as a redirect failure
+// and sends nothing more.
+TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
+    // The second stand-in redirects once more from "/hop/s", so a Location is also resolved
+    // against an address that was itself a redirect's target.
+    loopback_server b([](const received_request& request) -> scripted_response {
+        if (request.target == "/hop/s") return {.status = 307, .reason = "Temporary Redirect", .headers = {{"Location", "t?u#v"}}};
+        return {.body = R"("b")"};
+    });
+    const std::string hb = "127.0.0.1:" + std::to_string(b.port());
+    struct location_case {
+        std::vector<std::string> locations;  // the Location headers of the redirect
+        std::vector<std::string> to_a;       // the request targets that reach each stand-in
+        std::vector<std::string> to_b;
+        std::string cause;                   // why the redirect is not followed; empty when it is
+    };
+    const std::string first = "/e/coach/request";
+    const std::string elsewhere = "the web view and the client do not resolve the Location to the same address";
+    const location_case cases[] = {
+        {{"http://" + hb + "/x"}, {first}, {"/x"}, ""},
+        {{"HTTP://" + hb + "/x?y#f"}, {first}, {"/x?y"}, ""},
+        {{"//" + hb + "/x"}, {first}, {"/x"}, ""},
+        {{"/x"}, {first, "/x"}, {}, ""},
+        {{"/x#f"}, {first, "/x"}, {}, ""},
+        {{"x"}, {first, "/e/coach/x"}, {}, ""},
+        {{"../x"}, {first, "/e/x"}, {}, ""},
+        {{"x/./y/../z"}, {first, "/e/coach/x/z"}, {}, ""},
+        {{"?q=1"}, {first, first + "?q=1"}, {}, ""},
+        {{"//" + hb + "/hop/s"}, {first}, {"/hop/s", "/hop/t?u"}, ""},
+        // The web view reads these as a path on the address that answered, or a host after '/\'
+        // or '\\', or the same path and query for a bare fragment; libcurl reads them otherwise.
+        {{"http:/" + hb + "/x"}, {first}, {}, elsewhere},
+        {{"HTTP:/" + hb + "/x"}, {first}, {}, elsewhere},
+        {{"/\\" + hb + "/../x"}, {first}, {}, elsewhere},
+        {{"\\\\" + hb + "/x"}, {first}, {}, elsewhere},
+        {{"#f"}, {first}, {}, elsewhere},
+        {{"/x/%2e%2e/y"}, {first}, {}, elsewhere},
+        {{"http:x"}, {first}, {}, elsewhere},
+        {{"/x\r\n y"}, {first}, {}, elsewhere},  // a folded line: the web view reads "/x y"
+        {{""}, {first}, {}, "the Location header is empty"},
+        {{"http://" + hb + "/x", "/y"}, {first}, {}, "more than one Location header"},
+        {{"/x", "/x"}, {first}, {}, "more than one Location header"},
+    };
+    coach_host coach;
+    for (const auto& c : cases) {
+        std::atomic<int> answered = 0;
+        loopback_server a([&](const received_request&) -> scripted_response {
+            if (answered++ > 0) return {.body = R"("a")"};
+            scripted_response redirect{.status = 307, .reason = "Temporary Redirect", .headers = {}};
+            for (const auto& location : c.locations) redirect.headers.emplace_back("Location", location);
+            return redirect;
+        });
+        const std::string from = a.base_url() + "/e/coach/request";
+        const auto b_before = b.requests().size();
+        const int b_connections = b.connections();
+        const auto reply = coach.send(request_to(a.base_url() + "/e", "tok", {{"question", "q"}}));
+        const std::string label = json(c.locations).dump();
+        std::vector<std::string> to_a, to_b;
+        for (const auto& received : a.requests()) to_a.push_back(received.target);
+        const auto all_b = b.requests();
+        for (auto i = b_before; i < all_b.size(); ++i) to_b.push_back(all_b[i].target);
+        EXPECT_EQ(to_a, c.to_a) << label;
+        EXPECT_EQ(to_b, c.to_b) << label;
+        if (c.cause.empty()) {
+            EXPECT_TRUE(reply) << label << ": " << error_of(reply);
+            if (!reply) continue;
+            EXPECT_EQ(*reply, c.to_b.empty() ? R"("a")" : R"("b")") << label;
+            const auto last = c.to_b.empty() ? a.requests().back() : all_b.back();
+            EXPECT_EQ(last.body, R"({"question":"q"})") << label;
+            EXPECT_EQ(last.header("x-quellmark-demo-token"), "tok") << label;
+        } else {
+            const std::string error = error_of(reply);
+            EXPECT_TRUE(error.starts_with("coach request failed: error following redirect for url (" + from + "); caused by: ")) << label << ": " << error;
+            EXPECT_TRUE(error.ends_with("; caused by: " + c.cause)) << label << ": " << error;
+            EXPECT_EQ(a.connections(), 1) << label;
+            EXPECT_EQ(b.connections(), b_connections) << label;
+        }
+    }
 }
 
 // The page's own request reads the engine URL as the web view does. The native request goes to

@@ -85,6 +85,59 @@ TEST(WebUrlReading, ReadsHttpAddressesAsTheUrlStandardDoes) {
     for (const auto& c : cases) EXPECT_EQ(shown(web_url_reading(c.address)), shown(c.reading)) << c.address;
 }
 
+// Each row as a browser resolves a redirect's Location from the address that answered; the last
+// column says whether libcurl resolves it to the same place.
+TEST(WebUrlReading, ResolvesALocationAgainstTheAddressThatAnsweredAsTheUrlStandardDoes) {
+    const std::string base = "http://u:p@127.0.0.1:1/e/coach/request?q=1#top";
+    const auto at_base = [](std::string path, std::string query) { return url_reading{"http", "u", "p", "127.0.0.1", 1, std::move(path), std::move(query)}; };
+    struct resolution_case {
+        std::string location;
+        std::optional<url_reading> reading;
+        bool alike;
+    };
+    const resolution_case cases[] = {
+        {"http://h:2/x", url_reading{"http", "", "", "h", 2, "/x", ""}, true},
+        {"HTTPS:h/x", url_reading{"https", "", "", "h", 443, "/x", ""}, false},
+        {"//h:2/x?y#z", url_reading{"http", "", "", "h", 2, "/x", "y"}, true},
+        {"/x", at_base("/x", ""), true},
+        {"x/./y/../z", at_base("/e/coach/x/z", ""), true},
+        {"../../../x", at_base("/x", ""), true},
+        {"..", at_base("/e/", ""), true},
+        {".", at_base("/e/coach/", ""), true},
+        {"?r", at_base("/e/coach/request", "r"), true},
+        {"/x#f", at_base("/x", ""), true},
+        {"/x?{'}", at_base("/x", "{%27}"), true},
+        // The base's own scheme leaves the rest to be read against the base.
+        {"http:/127.0.0.1:2/x", at_base("/127.0.0.1:2/x", ""), false},
+        {"HTTP:/127.0.0.1:2/x", at_base("/127.0.0.1:2/x", ""), false},
+        {"http:x", at_base("/e/coach/x", ""), false},
+        {"http:?r", at_base("/e/coach/request", "r"), false},
+        {"http:\\\\h/x", url_reading{"http", "", "", "h", 80, "/x", ""}, false},
+        {"http:///h/x", url_reading{"http", "", "", "h", 80, "/x", ""}, true},
+        // Two slashes of either kind start a host; one starts a path.
+        {"/\\127.0.0.1:2/../x", url_reading{"http", "", "", "127.0.0.1", 2, "/x", ""}, false},
+        {"\\\\h/x", url_reading{"http", "", "", "h", 80, "/x", ""}, false},
+        {"\\x", at_base("/x", ""), false},
+        {"a\\b", at_base("/e/coach/a/b", ""), false},
+        // No path and no query: the base itself, query included.
+        {"#f", at_base("/e/coach/request", "q=1"), false},
+        {"", at_base("/e/coach/request", "q=1"), false},
+        {"/x/%2e%2e/y", at_base("/y", ""), false},
+        {"1.2.3.4:80/x", at_base("/e/coach/1.2.3.4:80/x", ""), false},
+        {"localhost:80/x", std::nullopt, false},
+        {"ftp://h/", std::nullopt, false},
+        {"/a b", std::nullopt, false},
+        {"//", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const auto web = web_url_reading(c.location, base);
+        EXPECT_EQ(shown(web), shown(c.reading)) << c.location;
+        const auto client = client_resolved_url(c.location, base);
+        EXPECT_EQ(web && client && *web == client_url_reading(*client), c.alike) << c.location << ": " << client.value_or("<none>");
+    }
+    EXPECT_EQ(shown(web_url_reading("/x", "ftp://h/")), "<none>");
+}
+
 TEST(ReadAlike, HoldsOnlyWhereTheWebViewAndTheClientAgree) {
     const std::vector<std::string> alike = {
         "http://127.0.0.1:8080/coach/request", "HTTPS://Engine.Example/v1/coach/request", "http:/h/x", "http:///h/x",

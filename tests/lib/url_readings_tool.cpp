@@ -1,5 +1,6 @@
-// Prints the web view's reading of each address on standard input (one JSON string per line) as
-// one JSON line: the reading, or null. The reader's check against Node's URL parser runs it.
+// Prints the web view's reading of each address on standard input as one JSON line: the reading,
+// or null. A line holds one JSON string (an absolute address) or an array of two (a reference and
+// the address it is resolved against). The reader's check against Node's URL parser runs it.
 #include <iostream>
 #include <string>
 
@@ -10,7 +11,9 @@ int main() {
     using quellmark::json;
     std::string line;
     while (std::getline(std::cin, line)) {
-        const auto reading = quellmark::web_url_reading(json::parse(line).get<std::string>());
+        const json input = json::parse(line);
+        const auto reading = input.is_array() ? quellmark::web_url_reading(input[0].get<std::string>(), input[1].get<std::string>())
+                                              : quellmark::web_url_reading(input.get<std::string>());
         json out = nullptr;
         if (reading)
             out = {{"scheme", reading->scheme}, {"user", reading->user}, {"password", reading->password}, {"host", reading->host},

@@ -32,10 +32,10 @@ constexpr std::array<command_entry, 7> command_table{{
 }};
 
 // The task owns the call; whatever happens, its promise is settled exactly once.
-asio::awaitable<void> run_command(command_body body, command_call call, const services& platform, blocking_threads& blocking) {
+asio::awaitable<void> run_command(command_body body, command_call call, const services& platform, runtime& workers) {
     command_result outcome;
     try {
-        outcome = co_await body(call_context{call.args, call.window, platform, blocking});
+        outcome = co_await body(call_context{call.args, call.window, platform, workers.blocking(), workers.heavy_blocking()});
     } catch (const std::exception& error) {
         outcome = fail(error.what());
     }
@@ -47,7 +47,7 @@ asio::awaitable<void> run_command(command_body body, command_call call, const se
 bool invoke_handler(command_host& host, command_call& call) {
     for (const auto& entry : command_table) {
         if (entry.name != call.name) continue;
-        host.workers.spawn(run_command(entry.body, std::move(call), host.platform, host.workers.blocking()));
+        host.workers.spawn(run_command(entry.body, std::move(call), host.platform, host.workers));
         return true;
     }
     return false;

@@ -102,16 +102,17 @@ command_result minimap_body(const json& args, screen* display) {
 
 }  // namespace
 
-// The whole body runs on a thread for blocking work: a large monitor's capture and encoding
-// take long enough to make the exchanges of other calls on this worker miss their limits.
+// The whole body runs on a thread for heavy blocking work: a large monitor's capture and
+// encoding take long enough to make the exchanges of other calls on this worker miss their
+// limits, and hold a whole picture and an X connection while they run, so captures take turns.
 asio::awaitable<command_result> capture_monitor_preview(call_context call) {
     const auto body = [&call] { return monitor_preview_body(call.args, call.platform.display.get()); };
-    co_return co_await call.blocking.run(body);
+    co_return co_await call.heavy_blocking.run(body);
 }
 
 asio::awaitable<command_result> capture_minimap(call_context call) {
     const auto body = [&call] { return minimap_body(call.args, call.platform.display.get()); };
-    co_return co_await call.blocking.run(body);
+    co_return co_await call.heavy_blocking.run(body);
 }
 
 }  // namespace quellmark

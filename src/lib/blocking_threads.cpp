@@ -1,8 +1,11 @@
 #include "lib/blocking_threads.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace quellmark {
+
+blocking_threads::blocking_threads(unsigned most_at_once) : most_at_once_(std::max(most_at_once, 1u)) {}
 
 blocking_threads::~blocking_threads() {
     std::vector<std::thread> all;
@@ -24,9 +27,10 @@ void blocking_threads::hand_over(std::unique_ptr<job> work) {
         ended.swap(ended_);
         waiting_.push_back(std::move(work));
         // Every idle thread takes one waiting step; only a step beyond them needs a new thread.
+        // At the bound, the step stays waiting until a busy thread comes free for it.
         if (idle_ >= waiting_.size()) {
             wake_.notify_one();
-        } else {
+        } else if (threads_.size() < most_at_once_) {
             try {
                 threads_.emplace_back([this] { serve(); });
             } catch (const std::system_error&) {
@@ -44,7 +48,7 @@ void blocking_threads::hand_over(std::unique_ptr<job> work) {
 void blocking_threads::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        while (!waiting_.empty()) {
+        while (!waiting_.empty() && !stopping_) {
             auto work = std::move(waiting_.front());
             waiting_.pop_front();
             lock.unlock();

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,17 +24,21 @@
 
 namespace quellmark {
 
-// A step never waits for a thread: one that finds no idle thread starts one, so the steps of
-// overlapping calls run side by side and no call waits for another. A thread idle for
-// `idle_limit` ends; none exists before the first step. Thread-safe.
+// Unbounded, a step never waits for a thread: one that finds no idle thread starts one, so the
+// steps of overlapping calls run side by side and no call waits for another. Bounded, at most that
+// many threads run steps, and a step that finds them all busy waits its turn, first come first
+// served. A thread idle for `idle_limit` ends; none exists before the first step. Thread-safe.
 class blocking_threads {
   public:
     static constexpr std::chrono::seconds idle_limit{10};
 
     blocking_threads() = default;
+    // At most `most_at_once` threads (at least one).
+    explicit blocking_threads(unsigned most_at_once);
     blocking_threads(const blocking_threads&) = delete;
     blocking_threads& operator=(const blocking_threads&) = delete;
-    // Runs the steps already handed over to their end and waits for every thread.
+    // Lets the steps under way run to their end and waits for every thread; steps still waiting
+    // for a thread are dropped, and with them their tasks.
     ~blocking_threads();
 
     // Runs `step()` on one of these threads and completes with its value (or rethrows what it
@@ -61,6 +66,7 @@ class blocking_threads {
     std::vector<std::thread> threads_;
     std::vector<std::thread> ended_;  // threads that left after idling, to be joined
     unsigned idle_ = 0;
+    unsigned most_at_once_ = std::numeric_limits<unsigned>::max();
     bool stopping_ = false;
 };
 

@@ -26,12 +26,14 @@ struct command_call {
 };
 
 // What a command body reads: its call's arguments, its window and the platform seams, and
-// where its blocking steps (file reads, capture and encoding, starting a process) run.
+// where its blocking steps run: file reads and starting a process on `blocking`, screen capture
+// and encoding, which hold a whole picture while they run, on `heavy_blocking`.
 struct call_context {
     const json& args;
     const std::string& window;
     const services& platform;
     blocking_threads& blocking;
+    blocking_threads& heavy_blocking;
 };
 
 }  // namespace quellmark

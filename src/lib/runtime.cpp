@@ -18,7 +18,19 @@ unsigned allowed_processors() {
     return all != 0 ? all : 1;
 }
 
-runtime::runtime(unsigned workers) : wanted_(workers) {}
+namespace {
+
+// A heavy step (a screen capture and its encoding) keeps a processor busy from start to end and
+// holds a whole-monitor picture meanwhile (8 MiB at 1920 × 1080, 32 MiB at 3840 × 2160), and one of
+// the X server's clients while it reads. Run all at once, a burst holds a picture and a client for
+// every call and ends no sooner than in turns, a few at a time, on the processors a desktop has.
+// Four cover what the page does at once (a preview, a coach request's minimap and a capture test
+// beside it) and keep a burst of any size to four pictures and four clients.
+constexpr unsigned heavy_steps_at_once = 4;
+
+}  // namespace
+
+runtime::runtime(unsigned workers) : wanted_(workers), heavy_blocking_(heavy_steps_at_once) {}
 
 runtime::~runtime() {
     for (auto& w : workers_) w->loop.stop();

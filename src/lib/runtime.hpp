@@ -39,8 +39,11 @@ class runtime {
 
     unsigned worker_count();
 
-    // Where the tasks' blocking steps run.
+    // Where the tasks' blocking steps run: the light ones (file reads, starting a process) never
+    // wait for a thread; the heavy ones (a screen capture and its encoding) take turns, a few at
+    // once, on threads of their own.
     blocking_threads& blocking() { return blocking_; }
+    blocking_threads& heavy_blocking() { return heavy_blocking_; }
 
   private:
     struct worker {
@@ -56,9 +59,10 @@ class runtime {
     std::once_flag started_;
     std::vector<std::unique_ptr<worker>> workers_;
     std::atomic<unsigned> next_{0};  // where the search for the least busy worker starts
-    // Ends before the workers' loops are destroyed: a step still running completes into its
+    // Both end before the workers' loops are destroyed: a step still running completes into its
     // worker's stopped loop, which then drops the task.
     blocking_threads blocking_;
+    blocking_threads heavy_blocking_;
 };
 
 }  // namespace quellmark

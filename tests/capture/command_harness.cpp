@@ -35,6 +35,11 @@ command_result command_harness::call(const std::string& name, json args) {
     return dispatch(host_, name, std::move(args), std::chrono::seconds(60));
 }
 
+void command_harness::post(const std::string& name, json args, responder respond) {
+    command_call posted{name, std::move(args), "main", std::move(respond)};
+    invoke_handler(host_, posted);
+}
+
 std::string without_varying_values(std::string reply) {
     // A plain search: a regular expression over a picture's megabytes of base64 recurses once
     // per character and overflows the stack.

@@ -15,6 +15,10 @@ class command_harness {
     // The call's outcome as the page's promise receives it (see dispatch.hpp), waiting at most 60 s.
     command_result call(const std::string& name, json args);
 
+    // Hands the call to the dispatcher as the shell does and returns at once; `respond` gets its
+    // outcome on a worker. Calls still under way when the harness ends are dropped unanswered.
+    void post(const std::string& name, json args, responder respond);
+
   private:
     runtime workers_{4};
     command_host host_;

@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/use_future.hpp>
 
 #include "lib/runtime.hpp"
@@ -71,6 +76,95 @@ TEST(BlockingThreads, StepsOfTasksOnOneWorkerRunSideBySideAndEachTaskGoesOnWhere
     }
 }
 
+// How many steps run at once, and the most there were.
+struct at_once {
+    std::mutex mutex;
+    int running = 0;
+    int most = 0;
+    void begin() {
+        std::lock_guard lock(mutex);
+        most = std::max(most, ++running);
+    }
+    void end() {
+        std::lock_guard lock(mutex);
+        --running;
+    }
+};
+
+asio::awaitable<bool> meet_while_counted(blocking_threads& lane, meeting& others, at_once& counted) {
+    const auto step = [&others, &counted] {
+        counted.begin();
+        const bool met = others.arrive();
+        counted.end();
+        return met;
+    };
+    co_return co_await lane.run(step);
+}
+
+TEST(BlockingThreads, BoundedStepsRunSideBySideUpToTheBoundAndTheRestWaitTheirTurn) {
+    const struct {
+        std::optional<unsigned> bound;  // none: unbounded
+        int steps;
+        int most_at_once;
+    } cases[] = {
+        {std::nullopt, 6, 6},
+        {1, 3, 1},
+        {2, 6, 2},
+        {4, 9, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound ? "at most " + std::to_string(*c.bound) : "unbounded");
+        runtime tasks(1);
+        // Declared after the runtime so that it ends first, while the worker still runs.
+        const auto lane = c.bound ? std::make_unique<blocking_threads>(*c.bound) : std::make_unique<blocking_threads>();
+        // The first steps go on once the bound's worth of them run at once; the later ones, which
+        // find that meeting over, at once.
+        meeting first(c.most_at_once);
+        at_once counted;
+        std::vector<std::future<bool>> met;
+        for (int i = 0; i < c.steps; ++i)
+            met.push_back(asio::co_spawn(tasks.executor(), meet_while_counted(*lane, first, counted), asio::use_future));
+        for (auto& one : met) EXPECT_TRUE(one.get());
+        EXPECT_EQ(counted.most, c.most_at_once);
+    }
+}
+
+// A step that goes on once released, or after ten seconds.
+struct release {
+    std::promise<void> given;
+    std::shared_future<void> awaited = given.get_future().share();
+    void hold() const { awaited.wait_for(std::chrono::seconds(10)); }
+};
+
+asio::awaitable<int> run_held(blocking_threads& lane, const release& held, std::atomic<int>& begun) {
+    const auto step = [&held, &begun] {
+        ++begun;
+        held.hold();
+        return 0;
+    };
+    co_return co_await lane.run(step);
+}
+
+asio::awaitable<int> run_light(blocking_threads& lane) {
+    co_return co_await lane.run([] { return 1; });
+}
+
+TEST(BlockingThreads, LightStepsNeverWaitBehindHeavyOnes) {
+    runtime tasks(1);
+    release held;
+    std::atomic<int> begun{0};
+    // More heavy steps than may run at once: some run, held, and the rest wait their turn.
+    std::vector<std::future<int>> heavy;
+    for (int i = 0; i < 12; ++i)
+        heavy.push_back(asio::co_spawn(tasks.executor(), run_held(tasks.heavy_blocking(), held, begun), asio::use_future));
+    const auto light = asio::co_spawn(tasks.executor(), run_light(tasks.blocking()), asio::use_future);
+    EXPECT_EQ(light.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_LT(begun.load(), 12);
+    held.given.set_value();
+    for (auto& one : heavy) EXPECT_EQ(one.get(), 0);
+    EXPECT_EQ(begun.load(), 12);
+}
+
 asio::awaitable<std::string> run_failing_step(blocking_threads& blocking) {
     const auto step = []() -> int { throw std::runtime_error("step failed"); };
     try {
@@ -105,6 +199,30 @@ TEST(BlockingThreads, AnEndingRuntimeWaitsForARunningStepAndDropsItsTask) {
         begun.get_future().wait();
     }
     EXPECT_FALSE(resumed);
+}
+
+asio::awaitable<void> run_flagged(blocking_threads& lane, std::atomic<bool>& ran) {
+    co_await lane.run([&ran] {
+        ran = true;
+        return 0;
+    });
+}
+
+TEST(BlockingThreads, EndingThreadsDropAStepStillWaitingForOne) {
+    std::promise<void> begun;
+    bool resumed = false;
+    std::atomic<bool> waiting_step_ran{false};
+    runtime tasks(1);
+    {
+        blocking_threads lane(1);
+        tasks.spawn(wait_for_slow_step(lane, begun, resumed));
+        begun.get_future().wait();
+        asio::co_spawn(tasks.executor(), run_flagged(lane, waiting_step_ran), asio::detached);
+        // The one worker runs tasks in the order given: once this one has run, the step above
+        // has been handed over.
+        asio::co_spawn(tasks.executor(), []() -> asio::awaitable<void> { co_return; }, asio::use_future).get();
+    }
+    EXPECT_FALSE(waiting_step_ran);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// A burst of monitor previews posted at once through the real dispatcher on a private Xvfb: every
+// call is answered as it would be alone, and the memory the burst takes stays far below that of a
+// whole-monitor picture held for every call at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/command_harness.hpp"
+#include "capture/xvfb_server.hpp"
+#include "platform/linux/x11_screen.hpp"
+#include "x11_paint.hpp"
+
+namespace quellmark {
+namespace {
+
+// A desktop's own programs hold many of the X server's clients; this server takes 64 in all, so a
+// burst whose calls each hold a connection at once loses some of them.
+constexpr int burst_calls = 100;
+constexpr const char* server_clients = "64";
+
+// A 1920 × 1080 picture is 8 MiB in RGBA: a burst that holds one for each of its calls at once
+// grows by some 500 MiB. Taking turns, a few at a time, it stays under 50 MiB.
+constexpr std::size_t growth_limit_kib = 200 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps up to 256 MiB of freed memory aside before it is handed out again.
+constexpr std::size_t set_aside_kib = 256 * 1024;
+#else
+constexpr std::size_t set_aside_kib = 0;
+#endif
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+std::size_t status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) return std::stoul(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+// Sets the process's peak resident memory (VmHWM) back to what it holds now.
+bool reset_peak_memory() {
+    std::ofstream clear_refs("/proc/self/clear_refs");
+    clear_refs << "5";
+    clear_refs.flush();
+    return clear_refs.good();
+}
+
+// A picture whose every row has a shade of its own: a mixed-up read shows as a different file.
+rgba_picture shaded_rows(std::uint32_t width, std::uint32_t height) {
+    rgba_picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0xff)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            auto* pixel = picture.pixels.data() + (std::size_t{y} * width + x) * 4;
+            pixel[0] = static_cast<std::uint8_t>(y);
+            pixel[1] = static_cast<std::uint8_t>(x / 8);
+            pixel[2] = static_cast<std::uint8_t>(y >> 8 | x >> 7 << 3);
+        }
+    }
+    return picture;
+}
+
+// The outcomes of posted calls, compared with the reply expected of each; the replies themselves
+// are not kept, so that they add nothing to the memory measured.
+class outcomes {
+  public:
+    explicit outcomes(std::string expected) : expected_(std::move(expected)) {}
+
+    void add(const command_result& outcome) {
+        std::lock_guard lock(mutex_);
+        if (!outcome) {
+            failures_.push_back(outcome.error());
+        } else if (*outcome != expected_) {
+            failures_.push_back("a reply unlike the lone call's (" + std::to_string(outcome->size()) + " bytes)");
+        }
+        ++count_;
+        changed_.notify_all();
+    }
+    // Whether `count` outcomes came within `limit`.
+    bool wait_for(int count, std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return count_ >= count; });
+    }
+    std::vector<std::string> failures() {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
+  private:
+    const std::string expected_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+    std::vector<std::string> failures_;
+};
+
+TEST(capture_burst, every_preview_of_a_burst_is_answered_as_alone_in_bounded_memory) {
+    const auto server = quellmark::testing::xvfb_server::start("1920x1080x24", {"-maxclients", server_clients});
+    ASSERT_NE(server, nullptr) << "Xvfb did not start";
+    ASSERT_TRUE(quellmark::testing::paint_root(server->display_name(), shaded_rows(1920, 1080)));
+    const json args = {{"monitorIndex", 0}};
+
+    // Declared before the harness: calls still under way when a wait gives up answer into it.
+    std::unique_ptr<outcomes> seen;
+    quellmark::testing::command_harness harness{services{make_x11_screen(server->display_name()), {}}};
+    const auto alone = harness.call("capture_monitor_preview", args);
+    ASSERT_TRUE(alone) << alone.error();
+    seen = std::make_unique<outcomes>(*alone);
+
+    ASSERT_TRUE(reset_peak_memory());
+    const std::size_t before = status_kib("VmRSS");
+    ASSERT_NE(before, 0u);
+    for (int i = 0; i < burst_calls; ++i) harness.post("capture_monitor_preview", args, [&seen](command_result r) { seen->add(r); });
+    ASSERT_TRUE(seen->wait_for(burst_calls, std::chrono::seconds(90))) << "the burst was not answered within 90 s";
+    const std::size_t growth = status_kib("VmHWM") - before;
+
+    const auto failures = seen->failures();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << burst_calls << " calls failed, the first: " << failures.front();
+    EXPECT_LT(growth, growth_limit_kib + set_aside_kib) << "the burst grew the process by " << growth / 1024 << " MiB at its peak";
+    std::cout << "burst of " << burst_calls << ": peak growth " << growth / 1024 << " MiB\n";
+}
+
+}  // namespace
+}  // namespace quellmark

@@ -1,7 +1,7 @@
 // The window's web view settings, chosen by measuring start-up and memory (bench/).
 #include "platform/linux/wkg_settings.hpp"
 
-#include <cstdlib>
+#include "platform/linux/wkg_process_environment.hpp"
 
 namespace quellmark::wkg {
 
@@ -29,8 +29,9 @@ void set_script_engine_options() {
     // (up to 3 MB over 30 minutes of polling, as compiled code and its caches are made again);
     // without them it stays level. Start-up, first frame and complete screen measure the same; a
     // bridge call is ~0.05 ms slower and a game's polling costs ~6 ms of CPU more per poll (about
-    // 0.2 s a minute). A value set by hand is left as it is.
-    setenv("JSC_useJIT", "false", /*replace=*/0);
+    // 0.2 s a minute). A value set by hand is left as it is, and the browser the program starts for
+    // the player does not get it.
+    set_for_web_processes("JSC_useJIT", "false");
 }
 
 }  // namespace quellmark::wkg

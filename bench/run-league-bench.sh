@@ -2,7 +2,7 @@
 # Runs the league state benchmark: get_league_state against a bare libcurl GET of the same
 # loopback address, the native side's CPU time per polling period, and the CPU time of the whole
 # program (every process of its tree) per minute in its window on a private Xvfb, idle and while
-# the page polls a Live Client Data stand-in. It listens on the game's port 2999 and its page
+# the page polls a Live Client Data stand-in, measured from 20 s after each start. It listens on the game's port 2999 and its page
 # polls it, so it holds that port's lock.
 #   bench/run-league-bench.sh [BUILD-DIR] [RUNS] [CALLS] [PERIODS] [SECONDS]
 #   (defaults: build, 3, 100, 3, 30)

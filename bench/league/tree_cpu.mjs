@@ -10,6 +10,10 @@
 // SECONDS (longer windows, steadier figures). Each launch settles SETTLE_MS after exec, then is
 // measured for SECONDS; the three subjects take turns in every run. Prints min / median / max
 // over the runs.
+// The settle leaves start-up out: after its first paint the web process stays busy for a few
+// seconds, about a third of a core until ~6 s after exec on a quiet machine and until ~10 s on a
+// loaded one; from then on a window reads the same whether it starts at 10, 20, 30 or 45 s.
+// Starting at 5 s read the idle program at 2.5 to 3 times its steady cost.
 //   node bench/league/tree_cpu.mjs BUILD-DIR [RUNS] [SECONDS]
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
@@ -21,7 +25,7 @@ import { printDifference, printDifferenceHeading, show } from "../spread.mjs";
 const build = process.argv[2] ?? "build";
 const runs = Math.max(3, Number(process.argv[3] ?? 3));
 const seconds = Number(process.argv[4] ?? 30);
-const SETTLE_MS = 5000;
+const SETTLE_MS = 20000;
 const processCpu = join(build, "bench/process_cpu");
 
 // pid → [parent, command name] of every process now.

@@ -1,7 +1,8 @@
 // The program as a process: its exit codes, how closing the window ends it, and the page storage
 // it keeps between runs. Each test starts the real program as its own child under a private Xvfb.
 import assert from "node:assert/strict";
-import { readFileSync, existsSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -114,6 +115,65 @@ describe("the program's process", () => {
     await closeWindow(xvfb.display);
     assert.deepEqual(await exitWithin(program, PROMPTLY_MS), { code: 0, signal: null });
   });
+});
+
+describe("the system browser's opener", () => {
+  let xvfb, home;
+
+  before(async () => {
+    xvfb = await startXvfb();
+    home = storageHome();
+  });
+
+  after(async () => {
+    await xvfb?.stop();
+    home?.remove();
+  });
+
+  // Script engine settings the program adds to its environment for the web view's processes. A
+  // browser built on the same engine would take them too, and run every site that way.
+  const ENGINE_SETTINGS = ["JSC_useJIT", "JSC_numberOfGCMarkers"];
+  const environments = [
+    ["unset by the player reach it unset", {}],
+    ["set by the player reach it with his values", { JSC_useJIT: "true", JSC_numberOfGCMarkers: "3" }],
+  ];
+  for (const [how, playerSettings] of environments) {
+    it(`gets the player's environment: engine settings ${how}`, async () => {
+      // The only xdg-open on PATH records its environment, one NAME=value a line.
+      const folder = mkdtempSync(join(tmpdir(), "quellmark-opener-"));
+      const bin = join(folder, "bin");
+      const records = join(folder, "records");
+      mkdirSync(bin, { recursive: true });
+      mkdirSync(records, { recursive: true });
+      writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nenv > "${records}/call.$$.part" && mv "${records}/call.$$.part" "${records}/call.$$"\n`);
+      chmodSync(join(bin, "xdg-open"), 0o755);
+
+      const env = { ...process.env, ...home.env, DISPLAY: xvfb.display, PATH: `${bin}:${process.env.PATH}` };
+      for (const name of ENGINE_SETTINGS) delete env[name];
+      Object.assign(env, playerSettings);
+      const inspectorPort = await freePort();
+      const program = startProgram({ env, inspectorPort, inherit: false });
+      await windowId(xvfb.display);
+      const driver = await WebDriver.attach(xvfb.display, inspectorPort);
+      try {
+        const reply = await driver.evaluate(`
+          const key = window.__QUELLMARK_SHELL__.key;
+          return window.webkit.messageHandlers.quellmark.postMessage(JSON.stringify({ key, cmd: "open_league_api", args: {} }));
+        `);
+        assert.equal(reply, `{"ok":true,"value":null}`);
+        const record = await waitFor("the opener's record", () => readdirSync(records).find((name) => !name.endsWith(".part")));
+        const seen = Object.fromEntries(
+          readFileSync(join(records, record), "utf8").split("\n").filter(Boolean).map((line) => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]),
+        );
+        for (const name of ENGINE_SETTINGS) assert.equal(seen[name], playerSettings[name], name);
+        assert.equal(seen.DISPLAY, xvfb.display, "the rest of the environment reaches it");
+      } finally {
+        await driver.quit();
+        await stopChild(program);
+        rmSync(folder, { recursive: true, force: true });
+      }
+    });
+  }
 });
 
 describe("page storage", () => {

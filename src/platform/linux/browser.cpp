@@ -9,6 +9,8 @@
 
 #include <glib.h>
 
+#include "platform/linux/wkg_process_environment.hpp"
+
 namespace quellmark {
 namespace {
 
@@ -61,8 +63,11 @@ result<void> open_in_system_browser(const std::string& address) {
     // no main loop is needed (this runs on a worker thread). GLib also searches PATH as execvp
     // does, closes every descriptor past the standard streams in the child and reports a failed
     // exec back through its own pipe.
+    // The opener, and the browser it starts, get the player's environment: not the script engine
+    // settings added for the web view's processes, which a browser on the same engine would take.
+    const auto environment = wkg::player_environment();
     GError* raw_error = nullptr;
-    if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, &reset_signals, nullptr, nullptr, &raw_error))
+    if (g_spawn_async(nullptr, argv, environment.get(), G_SPAWN_SEARCH_PATH, &reset_signals, nullptr, nullptr, &raw_error))
         return {};
     const std::unique_ptr<GError, error_free> error(raw_error);
     if (const int code = exec_errno(*error)) return fail(std::generic_category().message(code));

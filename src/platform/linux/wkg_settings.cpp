@@ -1,7 +1,7 @@
 // The window's web view settings, chosen by measuring start-up and memory (bench/).
 #include "platform/linux/wkg_settings.hpp"
 
-#include <cstdlib>
+#include "platform/linux/wkg_process_environment.hpp"
 
 namespace quellmark::wkg {
 
@@ -24,13 +24,24 @@ void tune_web_context(WebKitWebContext* context) {
 }
 
 void set_script_engine_options() {
+    // A value the player set himself stays as it is; the browser the program opens for him gets
+    // his environment without these.
+
     // The page runs a little script every 2 s, which needs no JIT compilers. With them the web
     // process starts ~5 MB larger and its memory rises in steps at random moments all game long
     // (up to 3 MB over 30 minutes of polling, as compiled code and its caches are made again);
     // without them it stays level. Start-up, first frame and complete screen measure the same; a
     // bridge call is ~0.05 ms slower and a game's polling costs ~6 ms of CPU more per poll (about
-    // 0.2 s a minute). A value set by hand is left as it is.
-    setenv("JSC_useJIT", "false", /*replace=*/0);
+    // 0.2 s a minute).
+    set_for_web_processes("JSC_useJIT", "false");
+
+    // Between polls the web process spends most of its time collecting its script heap after
+    // bridge calls, by default with one marking thread per core, all woken for a heap this small.
+    // With one marker the whole process tree uses ~0.75x the CPU time, idle and in a game (~440
+    // and ~850 ms a minute become ~330 and ~650), its memory stays as level over a 30-minute game,
+    // start-up measures the same and a sequential bridge call is if anything quicker (~0.55 →
+    // ~0.45 ms).
+    set_for_web_processes("JSC_numberOfGCMarkers", "1");
 }
 
 }  // namespace quellmark::wkg

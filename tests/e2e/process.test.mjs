@@ -1,5 +1,5 @@
-// The program as a process: its exit codes, how closing the window ends it, and the page storage
-// it keeps between runs. Each test starts the real program as its own child under a private Xvfb.
+// The program as a process: its exit codes, how closing the window ends it, the environment of the
+// opener it starts, and the page storage it keeps between runs. Each test starts the real program as its own child under a private Xvfb.
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -115,20 +115,6 @@ describe("the program's process", () => {
     await closeWindow(xvfb.display);
     assert.deepEqual(await exitWithin(program, PROMPTLY_MS), { code: 0, signal: null });
   });
-});
-
-describe("the system browser's opener", () => {
-  let xvfb, home;
-
-  before(async () => {
-    xvfb = await startXvfb();
-    home = storageHome();
-  });
-
-  after(async () => {
-    await xvfb?.stop();
-    home?.remove();
-  });
 
   // Script engine settings the program adds to its environment for the web view's processes. A
   // browser built on the same engine would take them too, and run every site that way.
@@ -138,7 +124,7 @@ describe("the system browser's opener", () => {
     ["set by the player reach it with his values", { JSC_useJIT: "true", JSC_numberOfGCMarkers: "3" }],
   ];
   for (const [how, playerSettings] of environments) {
-    it(`gets the player's environment: engine settings ${how}`, async () => {
+    it(`starts the system browser's opener with the player's environment: engine settings ${how}`, async () => {
       // The only xdg-open on PATH records its environment, one NAME=value a line.
       const folder = mkdtempSync(join(tmpdir(), "quellmark-opener-"));
       const bin = join(folder, "bin");

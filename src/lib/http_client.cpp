@@ -303,6 +303,11 @@ struct http_session : std::enable_shared_from_this<http_session> {
         // The web view would join several Location headers into one address of its own.
         if (t->locations > 1) return refuse(from, CURLE_WEIRD_SERVER_REPLY, "more than one Location header");
         if (t->location.empty()) return refuse(from, CURLE_URL_MALFORMAT, "the Location header is empty");
+        // The web view reads a header's bytes one character each (as Latin-1), so it sends a byte
+        // beyond ASCII as the UTF-8 of that character; libcurl sends the bytes as they came. No
+        // such Location is followed, whatever its form.
+        if (std::any_of(t->location.begin(), t->location.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
         const auto resolved = client_resolved_url(t->location, from);
         if (!resolved) return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
         std::string target = *resolved;

@@ -439,6 +439,16 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
         {{"/x/%2e%2e/y"}, {first}, {}, elsewhere},
         {{"http:x"}, {first}, {}, elsewhere},
         {{"/x\r\n y"}, {first}, {}, elsewhere},  // a folded line: the web view reads "/x y"
+        // On the answering stand-in's own port: the web view goes to 127.0.0.2, libcurl to the
+        // path "/x" of the address that answered.
+        {{"/\\127.0.0.2:{A}/../x"}, {first}, {}, elsewhere},
+        // The web view reads a header's bytes one character each (as Latin-1) and sends
+        // "é" in UTF-8 as "%C3%83%C2%A9"; libcurl sends the bytes as they came.
+        {{"http://" + hb + "/\xC3\xA9?q=\xC3\xA9"}, {first}, {}, elsewhere},
+        {{"http://" + hb + "/\xE9"}, {first}, {}, elsewhere},
+        {{"//" + hb + "/x?q=\xE9"}, {first}, {}, elsewhere},
+        {{"/caf\xC3\xA9"}, {first}, {}, elsewhere},
+        {{"x?\xE9"}, {first}, {}, elsewhere},
         {{""}, {first}, {}, "the Location header is empty"},
         {{"http://" + hb + "/x", "/y"}, {first}, {}, "more than one Location header"},
         {{"/x", "/x"}, {first}, {}, "more than one Location header"},
@@ -449,14 +459,17 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
         loopback_server a([&](const received_request&) -> scripted_response {
             if (answered++ > 0) return {.body = R"("a")"};
             scripted_response redirect{.status = 307, .reason = "Temporary Redirect", .headers = {}};
-            for (const auto& location : c.locations) redirect.headers.emplace_back("Location", location);
+            for (auto location : c.locations) {
+                if (const auto at = location.find("{A}"); at != std::string::npos) location.replace(at, 3, std::to_string(a.port()));
+                redirect.headers.emplace_back("Location", location);
+            }
             return redirect;
         });
         const std::string from = a.base_url() + "/e/coach/request";
         const auto b_before = b.requests().size();
         const int b_connections = b.connections();
         const auto reply = coach.send(request_to(a.base_url() + "/e", "tok", {{"question", "q"}}));
-        const std::string label = json(c.locations).dump();
+        const std::string label = json(c.locations).dump(-1, ' ', true, json::error_handler_t::replace);
         std::vector<std::string> to_a, to_b;
         for (const auto& received : a.requests()) to_a.push_back(received.target);
         const auto all_b = b.requests();

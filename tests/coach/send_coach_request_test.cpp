@@ -449,6 +449,8 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
         {{"//" + hb + "/x?q=\xE9"}, {first}, {}, elsewhere},
         {{"/caf\xC3\xA9"}, {first}, {}, elsewhere},
         {{"x?\xE9"}, {first}, {}, elsewhere},
+        // Both would send "/a%20b"; a blank is still refused, as in an engine address.
+        {{"/a b"}, {first}, {}, elsewhere},
         {{""}, {first}, {}, "the Location header is empty"},
         {{"http://" + hb + "/x", "/y"}, {first}, {}, "more than one Location header"},
         {{"/x", "/x"}, {first}, {}, "more than one Location header"},

@@ -1,7 +1,7 @@
 // The page's message envelope: a call is read only from a message carrying the run's key, every
-// such message is read (as a call, or as one that cannot be read and is refused), its arguments
-// are always an object the writer can walk, and the reply envelope of any outcome is JSON that
-// holds that outcome.
+// such message is read (as a call, or as one that cannot be read and is refused, as is one whose
+// text could be read only in part), its arguments are always an object the writer can walk, and
+// the reply envelope of any outcome is JSON that holds that outcome.
 #include "fuzz_check.hpp"
 #include "lib/json.hpp"
 #include "app/shell_bridge.hpp"
@@ -34,6 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (is_valid_utf8(text)) require(refused.at("error") == text, "an error text that is UTF-8 comes back unchanged", refusal);
 
     const bool carries_key = message.is_object() && message.contains("key") && message["key"] == run_key;
+
+    // The same bytes as the start of a text that went on with an unpaired surrogate: never run,
+    // refused where it breaks off once it has shown the key, at its first NUL byte or at its end.
+    if (const auto cut = read_posted_call(text, run_key, posted_text::up_to_unpaired_surrogate)) {
+        require(cut->unreadable && shell_refusal(*cut) == cut->unreadable && cut->args.empty(),
+                "a text read only in part is refused, never run", text);
+        const std::string reason = nul == std::string_view::npos ? "an unpaired surrogate at offset " + std::to_string(size)
+                                                                 : "a NUL byte at offset " + std::to_string(nul);
+        require(cut->unreadable->ends_with(reason), "a text read only in part is refused where it breaks off", text);
+    } else {
+        require(!carries_key, "a text read only in part that shows the key is answered", text);
+    }
     if (!call) {
         require(!carries_key, "a message with the key is answered", text);
         return 0;

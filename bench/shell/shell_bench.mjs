@@ -10,7 +10,10 @@
 //             Private_Dirty of every process), what the tree alone holds;
 //   bridge:   1000 sequential calls and 50 batches of 100 in flight, timed inside the page through
 //             WebKitWebDriver: the page's `invoke` of `get_desktop_status` against the floor's
-//             echo handler (the bare WebKit message round trip).
+//             echo handler (the bare WebKit message round trip); then 10 sequential calls whose
+//             posted text is 5 MB (an argument of questions with accents and emoji, so the string
+//             is one of UTF-16 code units), which the program reads whole and answers briefly and
+//             the floor echoes back.
 // The program's start-up is compared with two floors: the bare window with an empty page, and the
 // bare window showing the program's own page (the shell's own share).
 //   node bench/shell/shell_bench.mjs BUILD-DIR [RUNS]
@@ -54,7 +57,7 @@ try {
   }
 
   const BRIDGE = `
-    const [sequential, batches, batchSize] = args;
+    const [sequential, batches, batchSize, largeCalls, largeBytes] = args;
     for (let i = 0; i < 200; ++i) await call();
     let start = performance.now();
     for (let i = 0; i < sequential; ++i) await call();
@@ -62,12 +65,18 @@ try {
     // The page's clock is coarse (WebKit rounds it), so batches are timed together.
     start = performance.now();
     for (let b = 0; b < batches; ++b) await Promise.all(Array.from({ length: batchSize }, call));
-    return { sequentialMs, batchMs: (performance.now() - start) / batches };
+    const batchMs = (performance.now() - start) / batches;
+    const large = { question: "ward the river bush \u00e9 \ud83d\ude00 ".repeat(Math.ceil(largeBytes / 28)) };
+    start = performance.now();
+    for (let i = 0; i < largeCalls; ++i) await callWith(large);
+    return { sequentialMs, batchMs, largeMs: (performance.now() - start) / largeCalls };
   `;
   const callers = {
     floor: `const handler = window.webkit.messageHandlers.floor;
-      const call = () => handler.postMessage(JSON.stringify({ key: "k", cmd: "get_desktop_status", args: {} })).then(JSON.parse);`,
+      const callWith = (args) => handler.postMessage(JSON.stringify({ key: "k", cmd: "get_desktop_status", args })).then(JSON.parse);
+      const call = () => callWith({});`,
     program: `${IMPORT_CORE}
+      const callWith = (args) => invoke("get_desktop_status", args);
       const call = () => invoke("get_desktop_status");`,
   };
   const bridge = { floor: [], program: [] };
@@ -77,7 +86,7 @@ try {
       try {
         if (name === "program")
           await session.evaluate(`while (!document.querySelector("#root")?.children.length) await new Promise((r) => setTimeout(r, 20));`);
-        bridge[name].push(await session.evaluate(callers[name] + BRIDGE, 1000, 50, 100));
+        bridge[name].push(await session.evaluate(callers[name] + BRIDGE, 1000, 50, 100, 10, 5 * 1024 * 1024));
       } finally {
         await session.quit();
       }
@@ -107,6 +116,7 @@ try {
   const trips = (name, key) => bridge[name].map((r) => r[key]);
   printPair("1000 sequential, per call", trips("floor", "sequentialMs"), trips("program", "sequentialMs"), { digits: 3, target: 2 });
   printPair("100 in flight, per batch", trips("floor", "batchMs"), trips("program", "batchMs"), { digits: 2, target: 2 });
+  printPair("5 MB posted text, per call", trips("floor", "largeMs"), trips("program", "largeMs"), { digits: 1 });
 } finally {
   await xvfb.stop();
   home.remove();

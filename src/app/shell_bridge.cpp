@@ -79,18 +79,23 @@ constexpr std::string_view nameless_call = "the call names no command";
 
 }  // namespace
 
-std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key) {
+std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key, posted_text read) {
     // The parser takes a NUL byte outside a string for the end of the text, so "{...}\0junk" would
     // read as {...}. JSON never holds one raw (inside a string it must be escaped): the text breaks
-    // off there, and only what comes before it can show the key.
+    // off there, and only what comes before it can show the key. A text read only up to an unpaired
+    // surrogate breaks off at its end, however well "{...}" reads. Offsets count the bytes of the
+    // text's UTF-8 form before the break.
     const std::size_t nul = text.find('\0');
-    json message = nul == std::string_view::npos ? json::parse(text, nullptr, /*allow_exceptions=*/false)
-                                                 : json(json::value_t::discarded);
+    const bool whole = read == posted_text::whole;
+    json message = nul == std::string_view::npos && whole ? json::parse(text, nullptr, /*allow_exceptions=*/false)
+                                                          : json(json::value_t::discarded);
     if (message.is_discarded()) {
         message_prefix prefix;
         json::sax_parse(text.substr(0, nul), &prefix, json::input_format_t::json, /*strict=*/true);
         if (prefix.sent_key != key) return std::nullopt;
-        const std::string reason = nul == std::string_view::npos ? prefix.refusal : "a NUL byte at offset " + std::to_string(nul);
+        const std::string reason = nul != std::string_view::npos ? "a NUL byte at offset " + std::to_string(nul)
+                                   : !whole                      ? "an unpaired surrogate at offset " + std::to_string(text.size())
+                                                                 : prefix.refusal;
         return posted_call{prefix.sent_name.value_or(""), json::object(), false, std::string(unreadable_call).append(reason)};
     }
     if (!message.is_object()) return std::nullopt;

@@ -30,12 +30,17 @@ struct posted_call {
     std::optional<std::string> unreadable = std::nullopt;
 };
 
+// How much of the posted string `text` holds: all of it, or only its start, up to an unpaired
+// surrogate (half of a surrogate pair standing alone), which UTF-8 cannot hold.
+enum class posted_text { whole, up_to_unpaired_surrogate };
+
 // Reads the JSON text `{"key":…,"cmd":…,"args":{…}}` the page posted, all of `text` (a NUL byte
 // included). Nothing when it does not carry `key`: such a message is dropped unanswered. A message
-// whose text breaks off after it has shown the key (the reader refuses, say, half of a surrogate
-// pair, which the page's JSON writer does write, or a raw NUL byte) is the page's own and is read
+// whose text breaks off after it has shown the key (the reader refuses, say, the escape of half of
+// a surrogate pair, which the page's JSON writer does write; a raw NUL byte; the unpaired
+// surrogate that ends a text read only `up_to_unpaired_surrogate`) is the page's own and is read
 // as `unreadable`, so that it still gets its answer.
-std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key);
+std::optional<posted_call> read_posted_call(std::string_view text, std::string_view key, posted_text read = posted_text::whole);
 
 // The shell's refusal of a call before it reaches the handler, if any: a message that cannot be
 // read as a call, a plug-in command (the page is granted none), or arguments nested too deeply

@@ -72,6 +72,16 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    // Every byte but a continuation byte starts a character; a four-byte one takes a surrogate pair.
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+    }
+    return units;
+}
+
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {

@@ -1,5 +1,5 @@
-// Text helpers shared by the commands: strict UTF-8 checks, Unicode white-space trimming,
-// hexadecimal digits and percent-escapes.
+// Text helpers shared by the commands: strict UTF-8 checks, UTF-16 lengths, Unicode white-space
+// trimming, hexadecimal digits and percent-escapes.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +10,10 @@ namespace quellmark {
 
 // True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
+
+// How many UTF-16 code units the well-formed UTF-8 text holds: one for each character, two for
+// each beyond U+FFFF.
+std::size_t utf16_length(std::string_view text);
 
 // Removes characters with the Unicode White_Space property from both ends of valid UTF-8 text.
 // U+FEFF (byte-order mark) is not white space and stays.

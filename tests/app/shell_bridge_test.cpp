@@ -62,7 +62,9 @@ TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
         std::string text;
         std::string name;  // as far as it was read
         std::string reason;
+        posted_text read = posted_text::whole;
     };
+    constexpr auto cut = posted_text::up_to_unpaired_surrogate;
     const std::string surrogate = "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF";
     const unreadable_case cases[] = {
         {R"({"key":"k123","cmd":"send_coach_request","args":{"request":{"payload":{"question":"ward ~"}}}})", "send_coach_request", surrogate},
@@ -76,9 +78,19 @@ TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
         {"{\"key\":\"k123\",\"cmd\":\"get_desktop_status\",\"args\":{}}\0"s, "get_desktop_status", "could not be read: a NUL byte at offset 51"},
         {"{\"key\":\"k123\",\"cmd\":\"get_demo_token\"}\0{\"key\":\"k123\",\"cmd\":\"get_desktop_status\"}"s, "get_demo_token", "a NUL byte at offset 37"},
         {"{\"key\":\"k123\",\"cmd\":\"get_desktop_\0status\"}"s, "", "a NUL byte at offset 33"},
+        // A text read only up to an unpaired surrogate breaks off at its end, whole call or not;
+        // the offset counts bytes of its UTF-8 form, as the NUL's does, and the first break counts.
+        {R"({"key":"k123","cmd":"get_desktop_status","args":{}})", "get_desktop_status",
+         "the call could not be read: an unpaired surrogate at offset 51", cut},
+        {R"({"key":"k123","cmd":"get_desktop_status","args":{}})" + std::string(3072, ' '), "get_desktop_status",
+         "an unpaired surrogate at offset 3123", cut},
+        {R"({"key":"k123","cmd":"get_desktop_)", "", "an unpaired surrogate at offset 33", cut},
+        {"{\"key\":\"k123\",\"cmd\":\"get_demo_token\",\"args\":{\"q\":\"\xC3\xA9 \xF0\x9F\x98\x80", "get_demo_token",
+         "an unpaired surrogate at offset 57", cut},
+        {"{\"key\":\"k123\",\"cmd\":\"get_desktop_status\"}\0junk"s, "get_desktop_status", "a NUL byte at offset 41", cut},
     };
     for (const auto& c : cases) {
-        const auto call = read_posted_call(halves(c.text), key);
+        const auto call = read_posted_call(halves(c.text), key, c.read);
         ASSERT_TRUE(call) << c.text;
         EXPECT_EQ(call->name, c.name) << c.text;
         EXPECT_EQ(call->args, json::object()) << c.text;
@@ -96,6 +108,9 @@ TEST(PostedCall, AnswersAMessageWithTheRunsKeyThatCannotBeReadWithAReason) {
                                     "{\"cmd\":\"get_demo_token\"\0,\"key\":\"k123\"}"s, "{\"key\":\"k12\0\",\"cmd\":\"get_demo_token\"}"s,
                                     "\0{\"key\":\"k123\",\"cmd\":\"get_demo_token\"}"s})
         EXPECT_FALSE(read_posted_call(halves(text), key)) << text;
+    for (const std::string& text : {""s, R"({"cmd":"get_desktop_status")"s, R"({"key":"k12)"s,
+                                    R"({"key":"other","cmd":"get_desktop_status","args":{}})"s})
+        EXPECT_FALSE(read_posted_call(text, key, cut)) << text;
 }
 
 TEST(ShellRefusal, RefusesEveryPluginCommandAndPassesTheProgramsOwn) {

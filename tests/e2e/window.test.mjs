@@ -130,6 +130,66 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     });
   });
 
+  it("reads a posted text to its end: an unpaired surrogate in a keyed call is refused with the reason, and runs no command", async () => {
+    // A text's UTF-8 form ends at a lone half of a surrogate pair; a reader that took the part
+    // before it for the whole text would run the call and never see what follows, NUL included.
+    const replies = await session.evaluate(`
+      const key = window.__QUELLMARK_SHELL__.key;
+      const call = JSON.stringify({ key, cmd: "get_desktop_status", args: {} });
+      const blanks = " ".repeat(3072);
+      const texts = {
+        highThenJunk: call + "\\ud800junk",
+        low: call + "\\udc00",
+        highThenNul: call + "\\ud800\\u0000",
+        blanksHighThenJunk: call + blanks + "\\ud800junk",
+        blanksLow: call + blanks + "\\udc00",
+        blanksHighThenNul: call + blanks + "\\ud800\\u0000",
+        lowBeforeHigh: call + "\\udc00\\ud800",
+        // After text that is not ASCII the offset counts bytes of the UTF-8 form, as the NUL's does.
+        afterEmojiAndAccent: JSON.stringify({ key, cmd: "get_desktop_status", args: { q: "é 😀" } }) + "\\udfff",
+        inName: '{"key":' + JSON.stringify(key) + ',"cmd":"get_desktop_\\ud800status","args":{}}',
+        // Unless the key was read before the surrogate, the text is not known to be the page's own.
+        beforeKey: '{"cmd":"get_desktop_status"\\udc00,"key":' + JSON.stringify(key) + "}",
+        inKey: '{"key":"' + key.slice(0, -1) + '\\ud800","cmd":"get_desktop_status"}',
+        // A whole pair is a character like any other: the call is read and runs.
+        paired: JSON.stringify({ key, cmd: "get_desktop_status", args: { q: "😀" } }),
+      };
+      const replies = {};
+      for (const [name, text] of Object.entries(texts)) {
+        const at = text.search(/[\\ud800-\\udbff](?![\\udc00-\\udfff])|(?<![\\ud800-\\udbff])[\\udc00-\\udfff]/);
+        const reply = await window.webkit.messageHandlers.quellmark.postMessage(text);
+        replies[name] = {
+          surrogateAt: at < 0 ? null : new TextEncoder().encode(text.slice(0, at)).length,
+          reply: reply === undefined ? "dropped" : JSON.parse(reply),
+        };
+      }
+      return replies;
+    `);
+    const refused = ({ surrogateAt }) => ({
+      surrogateAt,
+      reply: { ok: false, error: `the call could not be read: an unpaired surrogate at offset ${surrogateAt}` },
+    });
+    const { value: status } = replies.paired.reply;
+    assert.equal(status?.platform, "linux");
+    assert.deepEqual(replies, {
+      highThenJunk: refused(replies.highThenJunk),
+      low: refused(replies.low),
+      highThenNul: refused(replies.highThenNul),
+      blanksHighThenJunk: refused(replies.blanksHighThenJunk),
+      blanksLow: refused(replies.blanksLow),
+      blanksHighThenNul: refused(replies.blanksHighThenNul),
+      lowBeforeHigh: refused(replies.lowBeforeHigh),
+      afterEmojiAndAccent: refused(replies.afterEmojiAndAccent),
+      inName: refused(replies.inName),
+      beforeKey: { surrogateAt: replies.beforeKey.surrogateAt, reply: "dropped" },
+      inKey: { surrogateAt: replies.inKey.surrogateAt, reply: "dropped" },
+      paired: { surrogateAt: null, reply: { ok: true, value: status } },
+    });
+    // The offsets are where the surrogates stand, not where the texts end.
+    assert.equal(replies.highThenJunk.surrogateAt, replies.low.surrogateAt);
+    assert.equal(replies.blanksLow.surrogateAt, replies.low.surrogateAt + 3072);
+  });
+
   it("hands the reply over as the command wrote it", async () => {
     const envelope = await session.evaluate(`
       const key = window.__QUELLMARK_SHELL__.key;

@@ -16,6 +16,27 @@ TEST(Utf8, AcceptsWellFormedAndRefusesMalformedBytes) {
     EXPECT_FALSE(is_valid_utf8("\xE2\x82"));          // cut short
 }
 
+TEST(Utf16Length, CountsOneUnitPerCharacterAndTwoBeyondTheBasicPlane) {
+    using namespace std::string_literals;
+    struct length_case {
+        std::string text;
+        std::size_t units;
+    };
+    const length_case cases[] = {
+        {"", 0},
+        {"plain ascii", 11},
+        {"nul\0inside"s, 10},
+        {"\xC3\xA9", 1},              // U+00E9
+        {"\xE2\x82\xAC", 1},          // U+20AC
+        {"\xEF\xBF\xBF", 1},          // U+FFFF, the last of one unit
+        {"\xF0\x90\x80\x80", 2},      // U+10000, the first of two
+        {"\xF4\x8F\xBF\xBF", 2},      // U+10FFFF
+        {"a\xC3\xA9\xF0\x9F\x98\x80z", 5},
+        {std::string(3072, ' ') + "\xF0\x9F\x98\x80", 3074},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf16_length(c.text), c.units) << c.text;
+}
+
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
     struct trim_case {
         std::string input;

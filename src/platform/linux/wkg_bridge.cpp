@@ -5,10 +5,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/shell_bridge.hpp"
+#include "lib/text.hpp"
 #include "platform/linux/wkg_handle.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 
@@ -147,11 +149,17 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     // would let a flood of foreign calls grow this process without bound).
     const char* address = bridge.view ? webkit_web_view_get_uri(bridge.view) : nullptr;
     if (!address || !is_on_origin(address, bridge.origin) || !jsc_value_is_string(message)) return TRUE;
-    // The whole text with its length: as a C string it would end at a NUL byte the page put in it.
+    // The text with its length: as a C string it would end at a NUL byte the page put in it.
     handle<GBytes, &g_bytes_unref> text{jsc_value_to_string_as_bytes(message)};
     gsize length = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(text.get(), &length));
-    auto posted = read_posted_call(std::string_view(bytes, length), bridge.key);
+    const std::string_view read(bytes, length);
+    // WebKit writes the string out as UTF-8 and stops, without a word, at an unpaired surrogate,
+    // which UTF-8 cannot hold: what it gives is then only the start of the string. The string's
+    // own length, in UTF-16 code units, says whether it is all of it.
+    handle<JSCValue> units{jsc_value_object_get_property(message, "length")};
+    const bool whole = static_cast<double>(utf16_length(read)) == jsc_value_to_double(units.get());
+    auto posted = read_posted_call(read, bridge.key, whole ? posted_text::whole : posted_text::up_to_unpaired_surrogate);
     if (!posted) return TRUE;
 
     auto target = std::make_unique<page_reply>(page_reply{

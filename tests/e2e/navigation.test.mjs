@@ -42,11 +42,12 @@ const TACTICAL_MAP = `document.querySelector('img[alt="Minimap View"]')`;
 const SERVED_PICTURE = `document.getElementById("served-picture")`;
 const CAPTURED_PICTURE = `document.getElementById("captured-picture")`;
 const LINK = `document.getElementById("link-elsewhere")`;
-// What each menu offers: nothing that saves what it shows.
+// What each menu offers: nothing that saves what it shows or what it leads to.
 const PICTURE_MENU = ["Open Image in New Window", "Copy Image", "Copy Image Address"];
 const MENUS = [
   [TACTICAL_MAP, PICTURE_MENU],
   [SERVED_PICTURE, PICTURE_MENU],
+  [LINK, ["Open Link", "Open Link in New Window", "Copy Link Address"]],
 ];
 // A picture of a few kilobytes that WebKit saved was on disk within a few ms here.
 const MENU_SETTLE_MS = 300;
@@ -371,7 +372,7 @@ describe("the window keeps its page", () => {
     return bands;
   }
 
-  it("writes no file: no item of a picture's menu, nor a download link of the page's, leaves one behind", async () => {
+  it("writes no file: no item of a picture's or a link's menu, nor a download link of the page's, leaves one behind", async () => {
     const removeTestElements = await showTestElements();
     await markPage();
     const kept = await pageState();

@@ -11,14 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e/drag_window.hpp"
+
 namespace {
 
-constexpr const char* target_title = "quellmark drop target";
+using quellmark::testing::say;
 
-void say(const std::string& words) {
-    std::puts(words.c_str());
-    std::fflush(stdout);
-}
+constexpr const char* target_title = "quellmark drop target";
 
 std::string name_of(GdkAtom atom) {
     gchar* name = gdk_atom_name(atom);
@@ -76,24 +75,13 @@ int main(int argc, char** argv) {
     const int y = std::atoi(argv[2]);
     if (!gtk_init_check(nullptr, nullptr)) return 1;
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), target_title);
-    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
-    gtk_window_move(GTK_WINDOW(window), x, y);
-    GtkWidget* area = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(window), area);
+    GtkWidget* area = quellmark::testing::make_drag_window(target_title, x, y, 200);
     // No default handling: every type is taken, none is looked up in a list of its own.
     gtk_drag_dest_set(area, static_cast<GtkDestDefaults>(0), nullptr, 0,
                       static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
     g_signal_connect(area, "drag-motion", G_CALLBACK(&hover), nullptr);
     g_signal_connect(area, "drag-drop", G_CALLBACK(&take), nullptr);
     g_signal_connect(area, "drag-data-received", G_CALLBACK(&received), nullptr);
-    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
-                         say("ready");
-                         return FALSE;
-                     }), nullptr);
-    gtk_widget_show_all(window);
-    gtk_main();
+    quellmark::testing::show_and_run(area);
     return 0;
 }

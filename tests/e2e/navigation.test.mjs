@@ -119,14 +119,14 @@ describe("the window keeps its page", () => {
     return { url, ...seen, platform };
   }
 
-  // The centre of the element in window coordinates, scrolled into view first.
-  const centreOf = (element) =>
-    session.evaluate(`
-      const element = ${element};
-      element.scrollIntoView({ block: "center" });
-      const { left, top, width, height } = element.getBoundingClientRect();
-      return [Math.round(left + width / 2), Math.round(top + height / 2)];
-    `);
+  // The centre of the element in window coordinates, scrolled into view first: page-side script
+  // that returns it, and the point itself.
+  const centreScript = (element) => `
+    const element = ${element};
+    element.scrollIntoView({ block: "center" });
+    const { left, top, width, height } = element.getBoundingClientRect();
+    return [Math.round(left + width / 2), Math.round(top + height / 2)];`;
+  const centreOf = (element) => session.evaluate(centreScript(element));
 
   // Shows the served picture, a minimap crop the program captures now and the link on top of the
   // page, and returns a function that removes them again.
@@ -156,17 +156,25 @@ describe("the window keeps its page", () => {
   const move = (...place) => x11(shell.display, "xdotool", "mousemove", "--sync", ...place);
   const moveInWindow = (x, y) => move("--window", window, String(x), String(y));
 
-  // Drags `offers` ([type, data] pairs) from another program's window onto (x, y) of the page
-  // and lets go: returns what the drag source saw.
-  async function dragOnto([x, y], offers) {
-    const source = spawn(DRAG_SOURCE, ["1400", "100", ...offers.flat()], {
+  // Starts a drag helper on the window's display; its `said()` is what it has printed so far.
+  function startHelper(program, args) {
+    const helper = spawn(program, args, {
       env: { ...process.env, DISPLAY: shell.display },
       stdio: ["ignore", "pipe", "inherit"],
     });
-    let said = "";
-    source.stdout.on("data", (chunk) => (said += chunk));
+    let text = "";
+    helper.stdout.on("data", (chunk) => (text += chunk));
+    helper.said = () => text;
+    return helper;
+  }
+
+  // Drags `offers` ([type, data] pairs) from another program's window onto (x, y) of the page
+  // and lets go: returns what the drag source saw.
+  async function dragOnto([x, y], offers) {
+    const source = startHelper(DRAG_SOURCE, ["1400", "100", ...offers.flat()]);
+    const said = () => source.said();
     try {
-      await waitFor("the drag source", () => said.includes("ready"), 10000);
+      await waitFor("the drag source", () => said().includes("ready"), 10000);
       await move("1460", "160");
       await x11(shell.display, "xdotool", "mousedown", "1");
       // Past GTK's drag threshold inside the source, then across onto the page in steps.
@@ -178,16 +186,16 @@ describe("the window keeps its page", () => {
       await sleep(50);
       // Hover until the window takes the drag or the hover time is over, then let go.
       const end = Date.now() + HOVER_MS;
-      for (let step = 0; !said.includes("accepted") && Date.now() < end; ++step) {
+      for (let step = 0; !said().includes("accepted") && Date.now() < end; ++step) {
         await moveInWindow(x + (step % 2) * 4, y);
         await sleep(50);
       }
       await x11(shell.display, "xdotool", "mouseup", "1");
-      await waitFor("the end of the drag", () => /dropped|cancelled/.test(said), 10000);
+      await waitFor("the end of the drag", () => /dropped|cancelled/.test(said()), 10000);
     } finally {
       await stopChild(source);
     }
-    return said;
+    return said();
   }
 
   it("takes nothing dragged onto it from another program: no script, no navigation, no text", async () => {
@@ -263,14 +271,9 @@ describe("the window keeps its page", () => {
   async function dragOut([x, y]) {
     const made = [];
     const watcher = watch(shell.temporaryFolder, (event, name) => event === "rename" && made.push(name));
-    const target = spawn(DROP_TARGET, ["1400", "100"], {
-      env: { ...process.env, DISPLAY: shell.display },
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    let said = "";
-    target.stdout.on("data", (chunk) => (said += chunk));
+    const target = startHelper(DROP_TARGET, ["1400", "100"]);
     try {
-      await waitFor("the drop target", () => said.includes("ready"), 10000);
+      await waitFor("the drop target", () => target.said().includes("ready"), 10000);
       await session.evaluate(`window.__dragEnded = false`);
       // Without --sync, which waits in vain when the pointer is already there.
       await x11(shell.display, "xdotool", "mousemove", "--window", window, String(x), String(y));
@@ -292,29 +295,24 @@ describe("the window keeps its page", () => {
       await stopChild(target);
       watcher.close();
     }
-    return { said: said.trim().split("\n"), made: [...new Set(made)] };
+    return { said: target.said().trim().split("\n"), made: [...new Set(made)] };
   }
 
   it("writes no file for what is dragged out of it: no picture goes to another program as image data", async () => {
     const removeTestElements = await showTestElements();
     // Where the drag starts, as page-side script returning the point, and whether the other
     // program gets what is dragged: a picture's drag is refused whole, text and links go out.
-    const centre = (element) => `
-      const element = ${element};
-      element.scrollIntoView({ block: "center" });
-      const { left, top, width, height } = element.getBoundingClientRect();
-      return [Math.round(left + width / 2), Math.round(top + height / 2)];`;
     const drags = [
-      ["the tactical map", centre(TACTICAL_MAP), false],
-      ["the artwork served from the page's origin", centre(SERVED_PICTURE), false],
-      ["a captured minimap crop", centre(CAPTURED_PICTURE), false],
+      ["the tactical map", centreScript(TACTICAL_MAP), false],
+      ["the artwork served from the page's origin", centreScript(SERVED_PICTURE), false],
+      ["a captured minimap crop", centreScript(CAPTURED_PICTURE), false],
       ["a selected line of the log", `
         const line = document.querySelector(".log-feed > div:not(.muted)");
         line.scrollIntoView({ block: "center" });
         getSelection().selectAllChildren(line);
         const { left, top, height } = getSelection().getRangeAt(0).getClientRects()[0];
         return [Math.round(left + 12), Math.round(top + height / 2)];`, true],
-      ["a link", centre(LINK), true],
+      ["a link", centreScript(LINK), true],
     ];
     // Image types by name, and the types of icons GDK also writes.
     const isPicture = (type) => /^image\/|\/ico$/.test(type);
@@ -392,7 +390,10 @@ describe("the window keeps its page", () => {
       }
       assert.deepEqual({ element, items }, { element, items: menuItems.length });
     }
-    // A link of the page's own that asks for a download, to its origin, to data or to a blob.
+    // A link of the page's own that asks for a download, to its origin, to data or to a blob. The
+    // window refuses to go to data or a blob before a download begins; the one to the origin
+    // begins and is cancelled (WebKit could not fetch the origin's files for a download anyway:
+    // the platform test of the web context shows the cancelling with downloads that would land).
     for (const href of [`${PAGE_ORIGIN}/index.html`, "data:text/plain,written%20by%20the%20page", "blob"]) {
       await session.evaluate(`
         const [href] = args;

@@ -16,6 +16,13 @@
 #include "scoped_environment.hpp"
 #include "temporary_folder.hpp"
 
+// Fontconfig keeps the fonts GTK matched for the life of the process, and WebKit a few bytes of
+// each web view it made (from its allocator, in the script engine's library), in blocks the leak
+// checker finds no pointer to: no leak of this code's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
+
 namespace quellmark::wkg {
 namespace {
 
@@ -83,6 +90,7 @@ TEST(WindowWebContext, NoDownloadItsWebViewStartsWritesAFile) {
     testing::scoped_environment environment({
         {"DISPLAY", xvfb->display_name()},
         {"WAYLAND_DISPLAY", std::nullopt},
+        {"NO_AT_BRIDGE", "1"},  // no accessibility bus to look for
         {"HOME", home.string()},
         {"TMPDIR", temporary.string()},
         {"XDG_CONFIG_HOME", (folder.path() / "config").string()},

@@ -47,6 +47,7 @@ const PICTURE_MENU = ["Open Image in New Window", "Copy Image", "Copy Image Addr
 const MENUS = [
   [TACTICAL_MAP, PICTURE_MENU],
   [SERVED_PICTURE, PICTURE_MENU],
+  [CAPTURED_PICTURE, PICTURE_MENU],
   [LINK, ["Open Link", "Open Link in New Window", "Copy Link Address"]],
 ];
 // A picture of a few kilobytes that WebKit saved was on disk within a few ms here.

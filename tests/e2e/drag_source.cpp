@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/drag_window.hpp"
+
 namespace {
+
+using quellmark::testing::say;
 
 constexpr const char* source_title = "quellmark drag source";
 
@@ -21,11 +25,6 @@ struct offer_entry {
     std::string type;
     std::string data;
 };
-
-void say(const std::string& words) {
-    std::puts(words.c_str());
-    std::fflush(stdout);
-}
 
 // `info` is the entry's index in the offer list.
 void offer(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer entries) {
@@ -67,13 +66,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i + 1 < argc; i += 2) entries.push_back({argv[i], argv[i + 1]});
     if (!gtk_init_check(nullptr, nullptr)) return 1;
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), source_title);
-    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
-    gtk_window_move(GTK_WINDOW(window), x, y);
-    GtkWidget* area = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(window), area);
+    GtkWidget* area = quellmark::testing::make_drag_window(source_title, x, y, 120);
     GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
     for (guint i = 0; i < entries.size(); ++i)
         gtk_target_list_add(targets, gdk_atom_intern(entries[i].type.c_str(), FALSE), 0, i);
@@ -85,11 +78,6 @@ int main(int argc, char** argv) {
     g_signal_connect(area, "drag-begin", G_CALLBACK(&watch_target), nullptr);
     g_signal_connect(area, "drag-failed", G_CALLBACK(&note_refusal), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(&end), nullptr);
-    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
-                         say("ready");
-                         return FALSE;
-                     }), nullptr);
-    gtk_widget_show_all(window);
-    gtk_main();
+    quellmark::testing::show_and_run(area);
     return 0;
 }

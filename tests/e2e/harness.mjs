@@ -17,6 +17,7 @@ export const INVOKE = process.env.QUELLMARK_INVOKE ?? join(repository, "build/qu
 export const CLOSE_WINDOW = process.env.QUELLMARK_CLOSE_WINDOW ?? join(repository, "build/tests/quellmark-close-window");
 export const PAINT_WATCH = process.env.QUELLMARK_PAINT_WATCH ?? join(repository, "build/tests/quellmark-paint-watch");
 export const DRAG_SOURCE = process.env.QUELLMARK_DRAG_SOURCE ?? join(repository, "build/tests/quellmark-drag-source");
+export const DROP_TARGET = process.env.QUELLMARK_DROP_TARGET ?? join(repository, "build/tests/quellmark-drop-target");
 export const RESULTS = process.env.QUELLMARK_RESULTS ?? join(repository, "test-results");
 export const WINDOW_TITLE = "Quellmark Desktop";
 export const PAGE_ORIGIN = "quellmark://localhost";
@@ -53,18 +54,28 @@ export async function freePort() {
   return port;
 }
 
-// A fresh folder for the program's XDG data and cache homes, removed by `remove`, and a home
-// folder of its own (`homeFolder`) whose download folder is its "Downloads": WebKit keeps the
-// page's storage in the XDG homes, so anything new in the home folder is a file the program wrote.
+// A fresh folder for the program's XDG data and cache homes, removed by `remove`, a home folder
+// of its own (`homeFolder`) whose download folder is its "Downloads", and a folder for temporary
+// files of its own (`temporaryFolder`, its TMPDIR): WebKit keeps the page's storage in the XDG
+// homes, so anything new in the other two is a file the program wrote.
 export function storageHome() {
   const root = mkdtempSync(join(tmpdir(), "quellmark-e2e-"));
   const homeFolder = join(root, "home");
+  const temporaryFolder = join(root, "tmp");
   mkdirSync(join(homeFolder, "Downloads"), { recursive: true });
+  mkdirSync(temporaryFolder);
   mkdirSync(join(root, "config"));
   writeFileSync(join(root, "config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
   return {
-    env: { HOME: homeFolder, XDG_CONFIG_HOME: join(root, "config"), XDG_DATA_HOME: join(root, "data"), XDG_CACHE_HOME: join(root, "cache") },
+    env: {
+      HOME: homeFolder,
+      TMPDIR: temporaryFolder,
+      XDG_CONFIG_HOME: join(root, "config"),
+      XDG_DATA_HOME: join(root, "data"),
+      XDG_CACHE_HOME: join(root, "cache"),
+    },
     homeFolder,
+    temporaryFolder,
     remove: () => rmSync(root, { recursive: true, force: true }),
   };
 }
@@ -254,8 +265,9 @@ export class WebDriver {
   }
 }
 
-// The program driven through WebDriver on an Xvfb of its own, with fresh page storage and home
-// folder: `display`, `session`, `homeFolder`, and `close` that ends all three. Whatever was started
+// The program driven through WebDriver on an Xvfb of its own, with fresh page storage, home
+// folder and temporary folder: `display`, `session`, `homeFolder`, `temporaryFolder`, and `close`
+// that ends all three. Whatever was started
 // is ended again when a step fails.
 export async function launchOnOwnDisplay(program = PROGRAM) {
   const xvfb = await startXvfb();
@@ -272,7 +284,7 @@ export async function launchOnOwnDisplay(program = PROGRAM) {
     await close();
     throw failure;
   }
-  return { display: xvfb.display, session, homeFolder: home.homeFolder, close };
+  return { display: xvfb.display, session, homeFolder: home.homeFolder, temporaryFolder: home.temporaryFolder, close };
 }
 
 // Page-side prelude for `evaluate`: imports the shell's script-interface module by the name the

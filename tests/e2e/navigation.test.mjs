@@ -1,9 +1,10 @@
 // The window keeps its page: nothing dragged onto the window from another program reaches the
-// page, the page's own pointer drags still do, and a link or a script that would send the main
-// frame elsewhere leaves the page on its origin, with its state and its bridge.
+// page, the page's own pointer drags still do, nothing dragged out of it or chosen from its menus
+// makes the program write a file, and a link or a script that would send the main frame elsewhere
+// leaves the page on its origin, with its state and its bridge.
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, watch, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -12,6 +13,7 @@ import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 import {
   DRAG_SOURCE,
+  DROP_TARGET,
   IMPORT_CORE,
   PAGE_ORIGIN,
   filesUnder,
@@ -33,11 +35,21 @@ const HOVER_MS = 400;
 // After a refused drop nothing is pending; a script or a navigation let through acts in a few ms.
 const DROP_SETTLE_MS = 300;
 
-// The pictures whose menu is walked: the page's map, drawn from data, and the page's artwork
-// served from its origin, shown on top by the test (the page shows it under a vignette).
-const PICTURES = [`document.querySelector('img[alt="Minimap View"]')`, `document.getElementById("served-picture")`];
-// What a picture's menu offers: nothing that saves it.
+// The page's map, drawn from data; the page's artwork served from its origin and a minimap crop
+// the program captured, each shown on top by the test (the page shows the artwork under a
+// vignette, and a crop only once a region is chosen); a link of the test's own to another origin.
+const TACTICAL_MAP = `document.querySelector('img[alt="Minimap View"]')`;
+const SERVED_PICTURE = `document.getElementById("served-picture")`;
+const CAPTURED_PICTURE = `document.getElementById("captured-picture")`;
+const LINK = `document.getElementById("link-elsewhere")`;
+// What each menu offers: nothing that saves what it shows or what it leads to.
 const PICTURE_MENU = ["Open Image in New Window", "Copy Image", "Copy Image Address"];
+const MENUS = [
+  [TACTICAL_MAP, PICTURE_MENU],
+  [SERVED_PICTURE, PICTURE_MENU],
+  [CAPTURED_PICTURE, PICTURE_MENU],
+  [LINK, ["Open Link", "Open Link in New Window", "Copy Link Address"]],
+];
 // A picture of a few kilobytes that WebKit saved was on disk within a few ms here.
 const MENU_SETTLE_MS = 300;
 
@@ -108,29 +120,62 @@ describe("the window keeps its page", () => {
     return { url, ...seen, platform };
   }
 
-  // The centre of the element in window coordinates, scrolled into view first.
-  const centreOf = (element) =>
-    session.evaluate(`
-      const element = ${element};
-      element.scrollIntoView({ block: "center" });
-      const { left, top, width, height } = element.getBoundingClientRect();
-      return [Math.round(left + width / 2), Math.round(top + height / 2)];
-    `);
+  // The centre of the element in window coordinates, scrolled into view first: page-side script
+  // that returns it, and the point itself.
+  const centreScript = (element) => `
+    const element = ${element};
+    element.scrollIntoView({ block: "center" });
+    const { left, top, width, height } = element.getBoundingClientRect();
+    return [Math.round(left + width / 2), Math.round(top + height / 2)];`;
+  const centreOf = (element) => session.evaluate(centreScript(element));
+
+  // Shows the served picture, a minimap crop the program captures now and the link on top of the
+  // page, and returns a function that removes them again.
+  async function showTestElements() {
+    await session.evaluate(`
+      ${IMPORT_CORE}
+      const [elsewhere] = args;
+      const crop = await invoke("capture_minimap", { region: { x: 0, y: 0, width: 320, height: 240, monitorIndex: 0 } });
+      const place = (element, id, left, top, size) => {
+        element.id = id;
+        element.style = \`position: fixed; left: \${left}px; top: \${top}px; \${size} z-index: 1000\`;
+        document.body.append(element);
+        return element;
+      };
+      const served = place(document.createElement("img"), "served-picture", 40, 40, "width: 240px; height: 135px;");
+      served.src = document.querySelector(".hero-art").src;
+      const captured = place(document.createElement("img"), "captured-picture", 300, 40, "width: 160px; height: 120px;");
+      captured.src = \`data:\${crop.mimeType};base64,\${crop.imageBase64}\`;
+      const link = place(document.createElement("a"), "link-elsewhere", 40, 200, "background: white; padding: 8px;");
+      link.href = elsewhere;
+      link.textContent = "a link to another origin";
+      await Promise.all([served.decode(), captured.decode()]);
+    `, elsewhereUrl);
+    return () => session.evaluate(`for (const id of ["served-picture", "captured-picture", "link-elsewhere"]) document.getElementById(id).remove()`);
+  }
 
   const move = (...place) => x11(shell.display, "xdotool", "mousemove", "--sync", ...place);
   const moveInWindow = (x, y) => move("--window", window, String(x), String(y));
 
-  // Drags `offers` ([type, data] pairs) from another program's window onto (x, y) of the page
-  // and lets go: returns what the drag source saw.
-  async function dragOnto([x, y], offers) {
-    const source = spawn(DRAG_SOURCE, ["1400", "100", ...offers.flat()], {
+  // Starts a drag helper on the window's display; its `said()` is what it has printed so far.
+  function startHelper(program, args) {
+    const helper = spawn(program, args, {
       env: { ...process.env, DISPLAY: shell.display },
       stdio: ["ignore", "pipe", "inherit"],
     });
-    let said = "";
-    source.stdout.on("data", (chunk) => (said += chunk));
+    let text = "";
+    helper.stdout.on("data", (chunk) => (text += chunk));
+    helper.said = () => text;
+    return helper;
+  }
+
+  // Drags `offers` ([type, data] pairs) from another program's window onto (x, y) of the page
+  // and lets go: returns what the drag source saw.
+  async function dragOnto([x, y], offers) {
+    const source = startHelper(DRAG_SOURCE, ["1400", "100", ...offers.flat()]);
+    const said = () => source.said();
     try {
-      await waitFor("the drag source", () => said.includes("ready"), 10000);
+      await waitFor("the drag source", () => said().includes("ready"), 10000);
       await move("1460", "160");
       await x11(shell.display, "xdotool", "mousedown", "1");
       // Past GTK's drag threshold inside the source, then across onto the page in steps.
@@ -142,16 +187,16 @@ describe("the window keeps its page", () => {
       await sleep(50);
       // Hover until the window takes the drag or the hover time is over, then let go.
       const end = Date.now() + HOVER_MS;
-      for (let step = 0; !said.includes("accepted") && Date.now() < end; ++step) {
+      for (let step = 0; !said().includes("accepted") && Date.now() < end; ++step) {
         await moveInWindow(x + (step % 2) * 4, y);
         await sleep(50);
       }
       await x11(shell.display, "xdotool", "mouseup", "1");
-      await waitFor("the end of the drag", () => /dropped|cancelled/.test(said), 10000);
+      await waitFor("the end of the drag", () => /dropped|cancelled/.test(said()), 10000);
     } finally {
       await stopChild(source);
     }
-    return said;
+    return said();
   }
 
   it("takes nothing dragged onto it from another program: no script, no navigation, no text", async () => {
@@ -221,10 +266,81 @@ describe("the window keeps its page", () => {
   // The files the program has in its home folder (its download folder included).
   const homeFiles = () => filesUnder(shell.homeFolder);
 
-  // The web view's own menus: windows of the program's class other than the main window.
+  // Drags from (x, y) of the page out of the window onto another program that takes every type
+  // offered, and lets go there: returns what that program saw and the names of the files the
+  // program made in its temporary folder meanwhile, however briefly.
+  async function dragOut([x, y]) {
+    const made = [];
+    const watcher = watch(shell.temporaryFolder, (event, name) => event === "rename" && made.push(name));
+    const target = startHelper(DROP_TARGET, ["1400", "100"]);
+    try {
+      await waitFor("the drop target", () => target.said().includes("ready"), 10000);
+      await session.evaluate(`window.__dragEnded = false`);
+      // Without --sync, which waits in vain when the pointer is already there.
+      await x11(shell.display, "xdotool", "mousemove", "--window", window, String(x), String(y));
+      await x11(shell.display, "xdotool", "mousedown", "1");
+      // Past the page's drag threshold, then out of the window and across the target in steps.
+      for (const step of [5, 10, 20, 40]) {
+        await moveInWindow(x + step, y + step);
+        await sleep(50);
+      }
+      for (const [tx, ty] of [[1300, 200], [1450, 150], [1500, 200], [1510, 210]]) {
+        await move(String(tx), String(ty));
+        await sleep(100);
+      }
+      await x11(shell.display, "xdotool", "mouseup", "1");
+      await waitFor("the end of the drag in the page", () => session.evaluate(`return window.__dragEnded`), 10000);
+      // The target's last words and the folder's last events are on their way.
+      await sleep(DROP_SETTLE_MS);
+    } finally {
+      await stopChild(target);
+      watcher.close();
+    }
+    return { said: target.said().trim().split("\n"), made: [...new Set(made)] };
+  }
+
+  it("writes no file for what is dragged out of it: no picture goes to another program as image data", async () => {
+    const removeTestElements = await showTestElements();
+    // Where the drag starts, as page-side script returning the point, and whether the other
+    // program gets what is dragged: a picture's drag is refused whole, text and links go out.
+    const drags = [
+      ["the tactical map", centreScript(TACTICAL_MAP), false],
+      ["the artwork served from the page's origin", centreScript(SERVED_PICTURE), false],
+      ["a captured minimap crop", centreScript(CAPTURED_PICTURE), false],
+      ["a selected line of the log", `
+        const line = document.querySelector(".log-feed > div:not(.muted)");
+        line.scrollIntoView({ block: "center" });
+        getSelection().selectAllChildren(line);
+        const { left, top, height } = getSelection().getRangeAt(0).getClientRects()[0];
+        return [Math.round(left + 12), Math.round(top + height / 2)];`, true],
+      ["a link", centreScript(LINK), true],
+    ];
+    // Image types by name, and the types of icons GDK also writes.
+    const isPicture = (type) => /^image\/|\/ico$/.test(type);
+
+    await markPage();
+    await session.evaluate(`addEventListener("dragend", () => (window.__dragEnded = true), true)`);
+    const files = homeFiles();
+    for (const [what, start, taken] of drags) {
+      const { said, made } = await dragOut(await session.evaluate(start));
+      const types = said.flatMap((line) =>
+        line.startsWith("offered ") ? line.split(" ").slice(1) : line.startsWith("received ") ? [line.split(" ")[1]] : []);
+      assert.deepEqual(
+        { what, pictures: types.filter(isPicture), made, files: homeFiles(), taken: said.includes("dropped") },
+        { what, pictures: [], made: [], files, taken },
+        said.join("\n"),
+      );
+    }
+    await session.evaluate(`getSelection().removeAllRanges()`);
+    await removeTestElements();
+  });
+
+  // The web view's own menus: windows of the program's class other than the main window and
+  // those standing before (GTK keeps a window of its own for drags, once one was made).
+  let standing = [];
   async function openMenus() {
     const ids = await x11(shell.display, "xdotool", "search", "--onlyvisible", "--class", "^Quellmark$");
-    return ids.trim().split("\n").filter((id) => id && id !== window);
+    return ids.trim().split("\n").filter((id) => id && id !== window && !standing.includes(id));
   }
 
   // Right-clicks the element and returns the menu that opens.
@@ -255,33 +371,30 @@ describe("the window keeps its page", () => {
     return bands;
   }
 
-  it("writes no file: no item of a picture's menu, nor a download link of the page's, leaves one behind", async () => {
-    await session.evaluate(`
-      const picture = document.createElement("img");
-      picture.id = "served-picture";
-      picture.src = document.querySelector(".hero-art").src;
-      picture.style = "position: fixed; left: 40px; top: 40px; width: 240px; height: 135px; z-index: 1000";
-      document.body.append(picture);
-      await picture.decode();
-    `);
+  it("writes no file: no item of a picture's or a link's menu, nor a download link of the page's, leaves one behind", async () => {
+    const removeTestElements = await showTestElements();
     await markPage();
     const kept = await pageState();
     const files = homeFiles();
     assert.deepEqual(files, []);
-    for (const picture of PICTURES) {
+    standing = await openMenus();
+    for (const [element, menuItems] of MENUS) {
       // Each item in turn, chosen from the keyboard in a menu opened afresh for it.
       let items = 1;
       for (let item = 1; item <= items; ++item) {
-        const menu = await openMenuOn(picture);
+        const menu = await openMenuOn(element);
         if (item === 1) items = await itemsOf(menu);
         await x11(shell.display, "xdotool", "key", ...Array(item).fill("Down"), "Return");
         await waitFor("the menu to close", async () => (await openMenus()).length === 0, 5000);
         await sleep(MENU_SETTLE_MS);
-        assert.deepEqual({ picture, item, files: homeFiles(), ...(await pageState()) }, { picture, item, files, ...kept });
+        assert.deepEqual({ element, item, files: homeFiles(), ...(await pageState()) }, { element, item, files, ...kept });
       }
-      assert.deepEqual({ picture, items }, { picture, items: PICTURE_MENU.length });
+      assert.deepEqual({ element, items }, { element, items: menuItems.length });
     }
-    // A link of the page's own that asks for a download, to its origin, to data or to a blob.
+    // A link of the page's own that asks for a download, to its origin, to data or to a blob. The
+    // window refuses to go to data or a blob before a download begins; the one to the origin
+    // begins and is cancelled (WebKit could not fetch the origin's files for a download anyway:
+    // the platform test of the web context shows the cancelling with downloads that would land).
     for (const href of [`${PAGE_ORIGIN}/index.html`, "data:text/plain,written%20by%20the%20page", "blob"]) {
       await session.evaluate(`
         const [href] = args;
@@ -295,7 +408,7 @@ describe("the window keeps its page", () => {
       await sleep(SETTLE_MS);
       assert.deepEqual({ href, files: homeFiles(), ...(await pageState()) }, { href, files, ...kept });
     }
-    await session.evaluate(`document.getElementById("served-picture").remove()`);
+    await removeTestElements();
   });
 
   it("stays on its origin when a script or a link sends the main frame elsewhere", async () => {

@@ -8,12 +8,11 @@
 #include "app/shell_bridge.hpp"
 #include "platform/linux/wkg_automation.hpp"
 #include "platform/linux/wkg_bridge.hpp"
-#include "platform/linux/wkg_downloads.hpp"
 #include "platform/linux/wkg_handle.hpp"
 #include "platform/linux/wkg_navigation.hpp"
 #include "platform/linux/wkg_page_scheme.hpp"
 #include "platform/linux/wkg_settings.hpp"
-#include "platform/linux/wkg_storage.hpp"
+#include "platform/linux/wkg_web_context.hpp"
 #include "platform/linux/wkg_window.hpp"
 
 namespace quellmark {
@@ -28,11 +27,7 @@ result<void> run_shell(command_handler handler, app_context context) {
     g_set_application_name(context.manifest.product_name.c_str());
 
     // Everything below lives until the process ends: closing the window exits from inside the loop.
-    handle<WebKitWebContext> web_context{make_persistent_web_context(context.manifest.identifier)};
-    tune_web_context(web_context.get());
-    // The program writes no files: nothing the page or its menu would save is kept.
-    refuse_downloads(web_context.get());
-    serve_page_assets(web_context.get(), context.assets);
+    handle<WebKitWebContext> web_context{make_window_web_context(context.manifest.identifier, context.assets)};
 
     handle<WebKitUserContentManager> content{webkit_user_content_manager_new()};
     // A development build shows the page from the development server instead of the embedded files.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/linux/wkg_handle.hpp"
 
@@ -104,6 +105,31 @@ void refuse_drops(WebKitWebView* view) {
     gtk_drag_dest_unset(GTK_WIDGET(view));
 }
 
+bool offers_picture(GdkDragContext* context) {
+    std::vector<GdkAtom> types;
+    for (GList* type = gdk_drag_context_list_targets(context); type; type = type->next)
+        types.push_back(GDK_POINTER_TO_ATOM(type->data));
+    return gtk_targets_include_image(types.data(), static_cast<gint>(types.size()), FALSE);
+}
+
+// The program writes no files, and a picture dragged out of the page would make it write some:
+// WebKit offers it in every image type GDK can save, and GDK writes many of them to a
+// temporary file as the other program asks for each. Such a drag is cancelled before any other
+// program hears of it; text and links dragged out are offered as they are, and the region drag on
+// the monitor preview is the page's own pointer events, no drag at all. GTK is still starting the
+// drag while it announces it, so the cancel waits for that to finish: it runs first thing after,
+// before any event that could carry a request for the picture.
+void refuse_picture_drags(WebKitWebView* view) {
+    auto cancel_picture = +[](GtkWidget*, GdkDragContext* context, gpointer) {
+        if (!offers_picture(context)) return;
+        g_idle_add_full(G_PRIORITY_HIGH, +[](gpointer drag) {
+            gtk_drag_cancel(GDK_DRAG_CONTEXT(drag));
+            return G_SOURCE_REMOVE;
+        }, g_object_ref(context), &g_object_unref);
+    };
+    g_signal_connect(view, "drag-begin", G_CALLBACK(cancel_picture), nullptr);
+}
+
 // Another X client destroying the window is a close too. GDK learns of it only through the error
 // that the web view's next request about the vanished window raises, and would exit with code 1.
 Window closed_toplevel = None;
@@ -144,6 +170,7 @@ GtkWidget* make_main_window(const window_settings& settings, const window_icon& 
     }
     g_signal_connect(view, "context-menu", G_CALLBACK(&drop_menu_items), nullptr);
     refuse_drops(view);
+    refuse_picture_drags(view);
 
     auto end = +[](gpointer) { end_process_now(); };
     g_signal_connect_swapped(window, "delete-event", G_CALLBACK(end), nullptr);

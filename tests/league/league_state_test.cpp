@@ -17,6 +17,7 @@ using testing::league_fixture;
 using testing::live_client_stand_in;
 using testing::lockfile_environment;
 using testing::loopback_server;
+using testing::other_program_on_live_port;
 using testing::scoped_environment;
 using testing::scripted_response;
 using testing::temporary_folder;
@@ -109,6 +110,24 @@ TEST_F(LeagueState, TheHostNameIsAskedWhenTheNumericAddressDoesNotAnswer) {
         expect_document(*reply, league_fixture(spectated_game));
         EXPECT_EQ(live.host_name_requests().size(), 1u);
     }
+}
+
+// The game's port is one per machine: a running window's page asks it every two seconds, and
+// after a numeric address that does not answer it asks the host name as this program does.
+struct another_program_first {
+    other_program_on_live_port other{"localhost:2999"};  // forked before the runtime's threads start
+};
+class LeagueStateBesideAnotherProgram : protected another_program_first, public LeagueState {};
+
+TEST_F(LeagueStateBesideAnotherProgram, TheHostNameIsAskedOnceWhateverElseAsksThePort) {
+    const scripted_response stalled{.status = 404, .reason = "Not Found", .body = std::string(4000, ' '), .stall_after_head = true};
+    live_client_stand_in live(stalled, document(league_fixture(spectated_game)));
+    other.ask();
+    const auto reply = call();
+    ASSERT_TRUE(reply) << reply.error();
+    expect_document(*reply, league_fixture(spectated_game));
+    EXPECT_EQ(live.numeric_requests().size(), 1u);
+    EXPECT_EQ(live.host_name_requests().size(), 1u);
 }
 
 TEST_F(LeagueState, AnyJsonValueFromTheGameIsTheReply) {

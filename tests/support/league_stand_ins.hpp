@@ -44,6 +44,8 @@ inline constexpr std::uint16_t live_client_port = 2999;
 // told apart by the Host header. A missing script means nothing listens for that address.
 // The host name resolves to 127.0.0.1 first and then to ::1, so while the numeric address
 // listens it also takes the host name's requests; the host name alone is served on ::1.
+// Only this process's requests are served and counted: other programs on the machine may ask
+// the same port (a running window's page does every two seconds).
 class live_client_stand_in {
   public:
     live_client_stand_in(std::optional<scripted_response> numeric, std::optional<scripted_response> host_name);
@@ -55,6 +57,26 @@ class live_client_stand_in {
     std::vector<received_request> requests_for(std::string_view host) const;
     std::unique_ptr<loopback_server> v4_;
     std::unique_ptr<loopback_server> v6_;
+};
+
+// Another program on the machine that asks the game's port, as a running window's page does:
+// a process of its own that, when told, makes one Live Client Data request to 127.0.0.1:2999
+// with the given Host header ("localhost:2999" for the host name's request). Forked in the
+// constructor, which therefore must run before the test starts any thread (the child speaks
+// TLS, which is safe after a fork only while no other thread held a lock); it fails otherwise.
+class other_program_on_live_port {
+  public:
+    explicit other_program_on_live_port(std::string host);
+    ~other_program_on_live_port();
+    other_program_on_live_port(const other_program_on_live_port&) = delete;
+    other_program_on_live_port& operator=(const other_program_on_live_port&) = delete;
+    // Makes the request and returns once the program has read its answer or was turned away.
+    void ask();
+
+  private:
+    int go_ = -1;    // written to start the request
+    int done_ = -1;  // closed by the program when the request is over
+    int pid_ = -1;
 };
 
 // The League Client's local interface on a free loopback port: the champ-select session and

@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include <openssl/err.h>
@@ -129,6 +131,45 @@ std::optional<received_request> read_request(connection& c) {
     return request;
 }
 
+bool same_endpoint(const sockaddr_storage& a, const sockaddr_storage& b) {
+    if (a.ss_family != b.ss_family) return false;
+    if (a.ss_family == AF_INET) {
+        const auto& x = reinterpret_cast<const sockaddr_in&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in&>(b);
+        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+    }
+    if (a.ss_family == AF_INET6) {
+        const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
+        return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
+    }
+    return false;
+}
+
+// Whether the client end of an accepted connection is a socket of this process: one of its
+// descriptors is bound to the connection's peer address and connected to the server's end.
+// Asked at once, while the client still waits for the handshake or the answer.
+bool made_in_this_process(int accepted) {
+    sockaddr_storage server_end{}, client_end{};
+    socklen_t length = sizeof server_end;
+    if (::getsockname(accepted, reinterpret_cast<sockaddr*>(&server_end), &length) != 0) return false;
+    length = sizeof client_end;
+    if (::getpeername(accepted, reinterpret_cast<sockaddr*>(&client_end), &length) != 0) return false;
+    std::error_code ignored;  // an unreadable folder leaves no candidate: the connection is refused
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored)) {
+        const std::string name = entry.path().filename().string();
+        int fd = -1;
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc{} || fd == accepted) continue;
+        // Other threads open and close descriptors meanwhile: a number gone or reused fails here.
+        sockaddr_storage own{}, other{};
+        length = sizeof own;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || !same_endpoint(own, client_end)) continue;
+        length = sizeof other;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &length) == 0 && same_endpoint(other, server_end)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 loopback_server::loopback_server(request_handler handler, server_options options)
@@ -200,6 +241,10 @@ void loopback_server::accept_loop() {
         if (fds[1].revents) return;
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        if (options_.this_process_only && !made_in_this_process(fd)) {
+            ::close(fd);  // another program's: neither answered nor counted
+            continue;
+        }
         ++connections_;
         {
             std::lock_guard lock(mutex_);

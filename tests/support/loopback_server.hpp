@@ -44,6 +44,10 @@ struct server_options {
     bool tls = false;
     std::string address = "127.0.0.1";  // or "::1"
     std::uint16_t port = 0;             // 0: any free port
+    // Serves and records only connections made from this process. A fixed port (the game's
+    // 2999) is one per machine: another program there (a running window's page polls it every
+    // two seconds) would otherwise be answered and counted as the program under test.
+    bool this_process_only = false;
 };
 
 class loopback_server {
@@ -56,6 +60,7 @@ class loopback_server {
     std::uint16_t port() const { return port_; }
     // "http://127.0.0.1:PORT" (or https, or [::1]).
     std::string base_url() const;
+    // Requests received so far, in order; with `this_process_only`, this process's alone.
     std::vector<received_request> requests() const;
     // Connections accepted so far, answered or not.
     int connections() const { return connections_.load(); }

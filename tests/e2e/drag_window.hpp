@@ -1,5 +1,5 @@
-// What the drag helpers share: a line for the test at a time, and a small undecorated window of
-// their own at a given place, which says "ready" once shown.
+// What the drag and clipboard helpers share: a line for the test at a time, a type's name, and a
+// small undecorated window of their own at a given place, which says "ready" once shown.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,6 +12,13 @@ namespace quellmark::testing {
 inline void say(const std::string& words) {
     std::puts(words.c_str());
     std::fflush(stdout);
+}
+
+inline std::string name_of(GdkAtom atom) {
+    gchar* name = gdk_atom_name(atom);
+    std::string text = name;
+    g_free(name);
+    return text;
 }
 
 // The window's one child, which takes the pointer's drags; the window shows with `show_and_run`.

@@ -15,16 +15,10 @@
 
 namespace {
 
+using quellmark::testing::name_of;
 using quellmark::testing::say;
 
 constexpr const char* target_title = "quellmark drop target";
-
-std::string name_of(GdkAtom atom) {
-    gchar* name = gdk_atom_name(atom);
-    std::string text = name;
-    g_free(name);
-    return text;
-}
 
 bool told_offers = false;
 guint answers_awaited = 0;

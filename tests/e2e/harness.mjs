@@ -18,6 +18,7 @@ export const CLOSE_WINDOW = process.env.QUELLMARK_CLOSE_WINDOW ?? join(repositor
 export const PAINT_WATCH = process.env.QUELLMARK_PAINT_WATCH ?? join(repository, "build/tests/quellmark-paint-watch");
 export const DRAG_SOURCE = process.env.QUELLMARK_DRAG_SOURCE ?? join(repository, "build/tests/quellmark-drag-source");
 export const DROP_TARGET = process.env.QUELLMARK_DROP_TARGET ?? join(repository, "build/tests/quellmark-drop-target");
+export const CLIPBOARD_READER = process.env.QUELLMARK_CLIPBOARD_READER ?? join(repository, "build/tests/quellmark-clipboard-reader");
 export const RESULTS = process.env.QUELLMARK_RESULTS ?? join(repository, "test-results");
 export const WINDOW_TITLE = "Quellmark Desktop";
 export const PAGE_ORIGIN = "quellmark://localhost";

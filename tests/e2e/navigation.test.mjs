@@ -1,7 +1,7 @@
 // The window keeps its page: nothing dragged onto the window from another program reaches the
-// page, the page's own pointer drags still do, nothing dragged out of it or chosen from its menus
-// makes the program write a file, and a link or a script that would send the main frame elsewhere
-// leaves the page on its origin, with its state and its bridge.
+// page, the page's own pointer drags still do, nothing dragged or copied out of it or chosen from
+// its menus makes the program write a file, and a link or a script that would send the main
+// frame elsewhere leaves the page on its origin, with its state and its bridge.
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, watch, writeFileSync } from "node:fs";
@@ -12,6 +12,7 @@ import { pathToFileURL } from "node:url";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 import {
+  CLIPBOARD_READER,
   DRAG_SOURCE,
   DROP_TARGET,
   IMPORT_CORE,
@@ -42,8 +43,9 @@ const TACTICAL_MAP = `document.querySelector('img[alt="Minimap View"]')`;
 const SERVED_PICTURE = `document.getElementById("served-picture")`;
 const CAPTURED_PICTURE = `document.getElementById("captured-picture")`;
 const LINK = `document.getElementById("link-elsewhere")`;
-// What each menu offers: nothing that saves what it shows or what it leads to.
-const PICTURE_MENU = ["Open Image in New Window", "Copy Image", "Copy Image Address"];
+// What each menu offers: nothing that saves what it shows or what it leads to, nor a picture
+// copied as image data.
+const PICTURE_MENU = ["Open Image in New Window", "Copy Image Address"];
 const MENUS = [
   [TACTICAL_MAP, PICTURE_MENU],
   [SERVED_PICTURE, PICTURE_MENU],
@@ -266,12 +268,46 @@ describe("the window keeps its page", () => {
   // The files the program has in its home folder (its download folder included).
   const homeFiles = () => filesUnder(shell.homeFolder);
 
-  // Drags from (x, y) of the page out of the window onto another program that takes every type
-  // offered, and lets go there: returns what that program saw and the names of the files the
-  // program made in its temporary folder meanwhile, however briefly.
-  async function dragOut([x, y]) {
+  // The web view's own menus: windows of the program's class other than the main window and
+  // those standing before (GTK keeps a window of its own for drags, once one was made).
+  let standing = [];
+  async function openMenus() {
+    const ids = await x11(shell.display, "xdotool", "search", "--onlyvisible", "--class", "^Quellmark$");
+    return ids.trim().split("\n").filter((id) => id && id !== window && !standing.includes(id));
+  }
+  async function noteStandingWindows() {
+    standing = [];
+    standing = await openMenus();
+  }
+
+  // Right-clicks the element and returns the menu that opens.
+  async function openMenuOn(element) {
+    const [x, y] = await centreOf(element);
+    // Without --sync, which waits in vain when the pointer is already there.
+    await x11(shell.display, "xdotool", "mousemove", "--window", window, String(x), String(y), "click", "3");
+    return waitFor("the menu", async () => {
+      const menus = await openMenus();
+      return menus.length === 1 && menus[0];
+    }, 5000);
+  }
+
+  // Runs `handOut`, which gives something of the page to another program and returns what that
+  // program printed: returns its lines and the names of the files the program made in its
+  // temporary folder meanwhile, however briefly.
+  async function watchingTemporaryFolder(handOut) {
     const made = [];
     const watcher = watch(shell.temporaryFolder, (event, name) => event === "rename" && made.push(name));
+    try {
+      const said = await handOut();
+      return { said: said.trim().split("\n"), made: [...new Set(made)] };
+    } finally {
+      watcher.close();
+    }
+  }
+
+  // Drags from (x, y) of the page out of the window onto another program that takes every type
+  // offered, and lets go there.
+  const dragOut = ([x, y]) => watchingTemporaryFolder(async () => {
     const target = startHelper(DROP_TARGET, ["1400", "100"]);
     try {
       await waitFor("the drop target", () => target.said().includes("ready"), 10000);
@@ -294,26 +330,67 @@ describe("the window keeps its page", () => {
       await sleep(DROP_SETTLE_MS);
     } finally {
       await stopChild(target);
-      watcher.close();
     }
-    return { said: target.said().trim().split("\n"), made: [...new Set(made)] };
+    return target.said();
+  });
+
+  // Copies with `copy`, then has another program read the clipboard in every type offered.
+  const copyOut = (copy) => watchingTemporaryFolder(async () => {
+    await copy();
+    const reader = startHelper(CLIPBOARD_READER, []);
+    try {
+      await waitFor("the clipboard's reading", () => reader.said().includes("read"), 10000);
+      // The folder's last events are on their way.
+      await sleep(DROP_SETTLE_MS);
+    } finally {
+      await stopChild(reader);
+    }
+    return reader.said();
+  });
+
+  // Chooses the open menu's item (counted from 1) from the keyboard.
+  async function chooseItem(item) {
+    await x11(shell.display, "xdotool", "key", ...Array(item).fill("Down"), "Return");
+    await waitFor("the menu to close", async () => (await openMenus()).length === 0, 5000);
   }
 
-  it("writes no file for what is dragged out of it: no picture goes to another program as image data", async () => {
+  // Ctrl+A, Ctrl+C in the page, with the keyboard's focus on the window wherever the pointer is.
+  async function selectAllAndCopy() {
+    await x11(shell.display, "xdotool", "windowfocus", "--sync", window);
+    await x11(shell.display, "xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c");
+  }
+
+  // Each item of a picture's menu that copies, chosen in a menu opened afresh for it.
+  const copiesFromMenu = (what, element) => PICTURE_MENU.flatMap((label, index) => label.startsWith("Copy")
+    ? [[`${what}, "${label}" from its menu`, () => copyOut(async () => {
+        await noteStandingWindows();
+        await openMenuOn(element);
+        await chooseItem(index + 1);
+      }), true]]
+    : []);
+
+  it("writes no file for what is dragged or copied out of it: no picture goes to another program as image data", async () => {
     const removeTestElements = await showTestElements();
-    // Where the drag starts, as page-side script returning the point, and whether the other
-    // program gets what is dragged: a picture's drag is refused whole, text and links go out.
-    const drags = [
-      ["the tactical map", centreScript(TACTICAL_MAP), false],
-      ["the artwork served from the page's origin", centreScript(SERVED_PICTURE), false],
-      ["a captured minimap crop", centreScript(CAPTURED_PICTURE), false],
-      ["a selected line of the log", `
+    const dragFrom = (start) => async () => dragOut(await session.evaluate(start));
+    // How it leaves the window, and whether the other program gets it: a picture's drag is
+    // refused whole, text and links go out, and a picture is copied as its address only.
+    const ways = [
+      ["the tactical map, dragged", dragFrom(centreScript(TACTICAL_MAP)), false],
+      ["the artwork served from the page's origin, dragged", dragFrom(centreScript(SERVED_PICTURE)), false],
+      ["a captured minimap crop, dragged", dragFrom(centreScript(CAPTURED_PICTURE)), false],
+      ["a selected line of the log, dragged", dragFrom(`
         const line = document.querySelector(".log-feed > div:not(.muted)");
         line.scrollIntoView({ block: "center" });
         getSelection().selectAllChildren(line);
         const { left, top, height } = getSelection().getRangeAt(0).getClientRects()[0];
-        return [Math.round(left + 12), Math.round(top + height / 2)];`, true],
-      ["a link", centreScript(LINK), true],
+        return [Math.round(left + 12), Math.round(top + height / 2)];`), true],
+      ["a link, dragged", dragFrom(centreScript(LINK)), true],
+      // First of the copies, while the clipboard is empty: a copy that did nothing gives nothing.
+      ["the whole page with its pictures, selected and copied from the keyboard",
+        () => copyOut(selectAllAndCopy), true],
+      ...copiesFromMenu("the tactical map", TACTICAL_MAP),
+      ...copiesFromMenu("the artwork served from the page's origin", SERVED_PICTURE),
+      ...copiesFromMenu("a captured minimap crop", CAPTURED_PICTURE),
     ];
     // Image types by name, and the types of icons GDK also writes.
     const isPicture = (type) => /^image\/|\/ico$/.test(type);
@@ -321,12 +398,14 @@ describe("the window keeps its page", () => {
     await markPage();
     await session.evaluate(`addEventListener("dragend", () => (window.__dragEnded = true), true)`);
     const files = homeFiles();
-    for (const [what, start, taken] of drags) {
-      const { said, made } = await dragOut(await session.evaluate(start));
+    for (const [what, handOut, taken] of ways) {
+      const { said, made } = await handOut();
       const types = said.flatMap((line) =>
         line.startsWith("offered ") ? line.split(" ").slice(1) : line.startsWith("received ") ? [line.split(" ")[1]] : []);
+      // Taken: the other program got something of it.
+      const got = said.some((line) => /^received \S+ [1-9]/.test(line));
       assert.deepEqual(
-        { what, pictures: types.filter(isPicture), made, files: homeFiles(), taken: said.includes("dropped") },
+        { what, pictures: types.filter(isPicture), made, files: homeFiles(), taken: got },
         { what, pictures: [], made: [], files, taken },
         said.join("\n"),
       );
@@ -334,25 +413,6 @@ describe("the window keeps its page", () => {
     await session.evaluate(`getSelection().removeAllRanges()`);
     await removeTestElements();
   });
-
-  // The web view's own menus: windows of the program's class other than the main window and
-  // those standing before (GTK keeps a window of its own for drags, once one was made).
-  let standing = [];
-  async function openMenus() {
-    const ids = await x11(shell.display, "xdotool", "search", "--onlyvisible", "--class", "^Quellmark$");
-    return ids.trim().split("\n").filter((id) => id && id !== window && !standing.includes(id));
-  }
-
-  // Right-clicks the element and returns the menu that opens.
-  async function openMenuOn(element) {
-    const [x, y] = await centreOf(element);
-    // Without --sync, which waits in vain when the pointer is already there.
-    await x11(shell.display, "xdotool", "mousemove", "--window", window, String(x), String(y), "click", "3");
-    return waitFor("the menu", async () => {
-      const menus = await openMenus();
-      return menus.length === 1 && menus[0];
-    }, 5000);
-  }
 
   // How many items a menu shows: the bands of rows with dark text in its picture, one per label.
   async function itemsOf(menu) {
@@ -377,15 +437,14 @@ describe("the window keeps its page", () => {
     const kept = await pageState();
     const files = homeFiles();
     assert.deepEqual(files, []);
-    standing = await openMenus();
+    await noteStandingWindows();
     for (const [element, menuItems] of MENUS) {
       // Each item in turn, chosen from the keyboard in a menu opened afresh for it.
       let items = 1;
       for (let item = 1; item <= items; ++item) {
         const menu = await openMenuOn(element);
         if (item === 1) items = await itemsOf(menu);
-        await x11(shell.display, "xdotool", "key", ...Array(item).fill("Down"), "Return");
-        await waitFor("the menu to close", async () => (await openMenus()).length === 0, 5000);
+        await chooseItem(item);
         await sleep(MENU_SETTLE_MS);
         assert.deepEqual({ element, item, files: homeFiles(), ...(await pageState()) }, { element, item, files, ...kept });
       }

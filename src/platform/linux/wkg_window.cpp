@@ -73,13 +73,16 @@ gboolean swallow_zoom_wheel(GtkWidget*, GdkEventScroll* event, gpointer) {
 
 // The page is the whole application: reloading it or stepping through history would lose its
 // state. And the program writes no files: saving a picture, a link's target or a medium would
-// write one where WebKit chooses, without asking (downloads are cancelled anyway).
+// write one where WebKit chooses, without asking (downloads are cancelled anyway); a copied
+// picture is offered in every image type GDK can save, and GDK writes many of them to a
+// temporary file as another program reads the clipboard (its address is still copied).
 bool is_dropped_item(WebKitContextMenuItem* item) {
     switch (webkit_context_menu_item_get_stock_action(item)) {
         case WEBKIT_CONTEXT_MENU_ACTION_RELOAD: case WEBKIT_CONTEXT_MENU_ACTION_STOP:
         case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK: case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
         case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK: case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
         case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK: case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
             return true;
         default:
             return false;

@@ -35,8 +35,9 @@ command_result command_harness::call(const std::string& name, json args) {
     return dispatch(host_, name, std::move(args), std::chrono::seconds(60));
 }
 
-void command_harness::post(const std::string& name, json args, responder respond) {
-    command_call posted{name, std::move(args), "main", std::move(respond)};
+void command_harness::post(const std::string& name, json args, std::function<void(command_result)> respond) {
+    const auto answered = [respond = std::move(respond)](command_result outcome, kept_until_answered) { respond(std::move(outcome)); };
+    command_call posted{name, std::move(args), "main", answered};
     invoke_handler(host_, posted);
 }
 

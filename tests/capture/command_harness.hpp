@@ -16,8 +16,9 @@ class command_harness {
     command_result call(const std::string& name, json args);
 
     // Hands the call to the dispatcher as the shell does and returns at once; `respond` gets its
-    // outcome on a worker. Calls still under way when the harness ends are dropped unanswered.
-    void post(const std::string& name, json args, responder respond);
+    // outcome on a worker, and what the reply keeps is let go once it has returned, as once the
+    // page has the reply. Calls still under way when the harness ends are dropped unanswered.
+    void post(const std::string& name, json args, std::function<void(command_result)> respond);
 
   private:
     runtime workers_{4};

@@ -168,6 +168,72 @@ const json whole_monitor = {{"monitorIndex", 0}};
 // The largest crop a minimap may be: its capture reads 1200 × 1080 of the screen.
 const json largest_minimap = {{"region", {{"x", 0}, {"y", 0}, {"width", 1200}, {"height", 1200}, {"monitorIndex", 0}}}};
 
+// Replies a slow page has not taken in yet, and what each keeps.
+class page_taking_its_time {
+  public:
+    void add(command_result outcome, kept_until_answered kept) {
+        std::lock_guard lock(mutex_);
+        if (!outcome) failures_.push_back(outcome.error());
+        kept_.push_back(std::move(kept));
+        changed_.notify_all();
+    }
+    // Whether `count` replies in all came within `limit`.
+    bool wait_for(std::size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return kept_.size() >= count; });
+    }
+    std::size_t replies() {
+        std::lock_guard lock(mutex_);
+        return kept_.size();
+    }
+    // Takes in the replies so far.
+    void take_in() {
+        std::vector<kept_until_answered> taken;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& kept : kept_) taken.push_back(std::move(kept));
+        }
+    }
+    std::vector<std::string> failures() {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<kept_until_answered> kept_;
+    std::vector<std::string> failures_;
+};
+
+// The window's page takes a whole-screen reply in slower than the captures make them when the
+// screen is detailed: replies it has not taken in yet keep their places, so no more captures run
+// and no more replies pile up than the lane makes at once.
+TEST(capture_burst_to_a_slow_page, replies_not_taken_in_yet_hold_the_next_captures_back) {
+    constexpr std::size_t lane = 4;  // the runtime's lane for captures runs four at once
+    constexpr int calls = 12;
+    const auto server = quellmark::testing::xvfb_server::start("1920x1080x24");
+    ASSERT_NE(server, nullptr) << "Xvfb did not start";
+    ASSERT_TRUE(quellmark::testing::paint_root(server->display_name(), shaded_rows(1920, 1080)));
+    page_taking_its_time page;  // before the harness: calls still under way answer into it
+    quellmark::testing::command_harness harness{services{make_x11_screen(server->display_name()), {}}};
+    for (int i = 0; i < calls; ++i) {
+        const char* command = i % 2 ? "capture_minimap" : "capture_monitor_preview";
+        harness.post_to_page(command, i % 2 ? largest_minimap : whole_monitor,
+                             [&page](command_result r, kept_until_answered kept) { page.add(std::move(r), std::move(kept)); });
+    }
+    ASSERT_TRUE(page.wait_for(lane, std::chrono::seconds(60)));
+    // A capture takes some 50 ms here: had a place come free, the next replies would be in.
+    EXPECT_FALSE(page.wait_for(lane + 1, std::chrono::seconds(1))) << page.replies() << " replies, none taken in";
+    page.take_in();
+    ASSERT_TRUE(page.wait_for(2 * lane, std::chrono::seconds(60)));
+    EXPECT_FALSE(page.wait_for(2 * lane + 1, std::chrono::seconds(1))) << page.replies() << " replies, " << lane << " taken in";
+    page.take_in();
+    ASSERT_TRUE(page.wait_for(calls, std::chrono::seconds(60)));
+    const auto failures = page.failures();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << calls << " calls failed, the first: " << failures.front();
+}
+
 // A detailed screen takes longer to encode: fewer of its calls make as large a burst.
 INSTANTIATE_TEST_SUITE_P(, capture_burst,
                          ::testing::Values(burst{"previews_of_a_plain_screen", &shaded_rows, "capture_monitor_preview", whole_monitor, 100, growth_limit_kib},

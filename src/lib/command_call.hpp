@@ -16,13 +16,13 @@ class blocking_threads;  // lib/blocking_threads.hpp
 // A command's outcome: its reply written as JSON text, or its one error text.
 using command_result = result<std::string>;
 
-// What a reply keeps until the page has it, if anything: the place on the lane for heavy work of
-// the capture that made it, so that no more whole-screen replies exist at once than that lane
-// makes at once, however slowly the page takes them in.
+// What a reply keeps until it has been handed over to the page, if anything: the place on the
+// lane for heavy work of the capture that made it, so that no more whole-screen replies exist at
+// once than that lane makes at once, however slowly the window hands them over.
 using kept_until_answered = std::shared_ptr<void>;
 
-// Settles the page's promise; called exactly once, from any thread. `kept` is let go once the
-// page has the reply.
+// Settles the page's promise; called exactly once, from any thread. `kept` is let go of once the
+// reply has been handed over.
 using responder = std::function<void(command_result, kept_until_answered kept)>;
 
 struct command_call {

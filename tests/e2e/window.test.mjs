@@ -312,6 +312,8 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
+    // The burst takes some 5 s on two processors; a busy machine may take several times that.
+    await session.setScriptTimeout(120000);
     const seen = await session.evaluate(`
       const [previews, statusCalls] = args;
       const key = window.__QUELLMARK_SHELL__.key;
@@ -332,7 +334,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
           return reply.startsWith('{"ok":true,');
         }));
       return { previews: await Promise.all(burst), largest, statuses: await Promise.all(statuses) };
-    `, 16, 4);
+    `, 16, 4).finally(() => session.setScriptTimeout(30000));
     assert.ok(seen.largest > 4_000_000, `a preview of the detailed screen is ${seen.largest} bytes`);
     assert.deepEqual(seen.previews, Array(16).fill(true));
     assert.deepEqual(seen.statuses.map(({ ok }) => ok), [true, true, true, true]);

@@ -110,7 +110,7 @@ class bench_host {
     bench_host() : host_{workers_, platform_services()} {}
     command_result call(const std::string& name, json args) {
         std::promise<command_result> settled;
-        command_call call{name, std::move(args), "main", [&settled](command_result r) { settled.set_value(std::move(r)); }};
+        command_call call{name, std::move(args), "main", [&settled](command_result r, kept_until_answered) { settled.set_value(std::move(r)); }};
         if (!invoke_handler(host_, call)) return fail("refused");
         return settled.get_future().get();
     }

@@ -85,7 +85,7 @@ bool bare_curl_post_on_worker(runtime& workers, const std::string& url, const st
 std::future<command_result> start_call(command_host& host, const json& args) {
     auto settled = std::make_shared<std::promise<command_result>>();
     auto future = settled->get_future();
-    command_call call{"send_coach_request", args, "main", [settled](command_result r) { settled->set_value(std::move(r)); }};
+    command_call call{"send_coach_request", args, "main", [settled](command_result r, kept_until_answered) { settled->set_value(std::move(r)); }};
     invoke_handler(host, call);
     return future;
 }

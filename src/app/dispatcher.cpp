@@ -34,12 +34,13 @@ constexpr std::array<command_entry, 7> command_table{{
 // The task owns the call; whatever happens, its promise is settled exactly once.
 asio::awaitable<void> run_command(command_body body, command_call call, const services& platform, runtime& workers) {
     command_result outcome;
+    kept_until_answered kept;
     try {
-        outcome = co_await body(call_context{call.args, call.window, platform, workers.blocking(), workers.heavy_blocking()});
+        outcome = co_await body(call_context{call.args, call.window, platform, workers.blocking(), workers.heavy_blocking(), kept});
     } catch (const std::exception& error) {
         outcome = fail(error.what());
     }
-    call.respond(std::move(outcome));
+    call.respond(std::move(outcome), std::move(kept));
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ std::optional<command_result> invoke_and_wait(command_host& host, std::string na
     // Shared with the responder: a reply that comes after the limit still has its promise.
     auto settled = std::make_shared<std::promise<command_result>>();
     auto future = settled->get_future();
-    command_call call{std::move(name), std::move(args), "main", [settled](command_result r) { settled->set_value(std::move(r)); }};
+    command_call call{std::move(name), std::move(args), "main", [settled](command_result r, kept_until_answered) { settled->set_value(std::move(r)); }};
     if (!invoke_handler(host, call)) return fail(command_not_found(call.name));
     if (limit && future.wait_for(*limit) != std::future_status::ready) return std::nullopt;
     return future.get();

@@ -100,19 +100,29 @@ command_result minimap_body(const json& args, screen* display) {
     return serialize_minimap_vision({image, *captured_at, written});
 }
 
-}  // namespace
-
 // The whole body runs on a thread for heavy blocking work: a large monitor's capture and
 // encoding take long enough to make the exchanges of other calls on this worker miss their
 // limits, and hold a whole picture and an X connection while they run, so captures take turns.
+// A capture's turn lasts until its reply has been handed over to the page: a detailed screen's
+// reply is megabytes that the window's main thread hands over one at a time, and a burst of
+// them, made faster than it hands them over, would otherwise pile up there without bound.
+asio::awaitable<command_result> take_turn_on_heavy_lane(call_context call, command_result (*body)(const json&, screen*)) {
+    const auto step = [&call, body] {
+        auto outcome = body(call.args, call.platform.display.get());
+        call.kept = call.heavy_blocking.keep_place();
+        return outcome;
+    };
+    co_return co_await call.heavy_blocking.run(step);
+}
+
+}  // namespace
+
 asio::awaitable<command_result> capture_monitor_preview(call_context call) {
-    const auto body = [&call] { return monitor_preview_body(call.args, call.platform.display.get()); };
-    co_return co_await call.heavy_blocking.run(body);
+    return take_turn_on_heavy_lane(call, &monitor_preview_body);
 }
 
 asio::awaitable<command_result> capture_minimap(call_context call) {
-    const auto body = [&call] { return minimap_body(call.args, call.platform.display.get()); };
-    co_return co_await call.heavy_blocking.run(body);
+    return take_turn_on_heavy_lane(call, &minimap_body);
 }
 
 }  // namespace quellmark

@@ -26,8 +26,10 @@ namespace quellmark {
 
 // Unbounded, a step never waits for a thread: one that finds no idle thread starts one, so the
 // steps of overlapping calls run side by side and no call waits for another. Bounded, at most that
-// many threads run steps, and a step that finds them all busy waits its turn, first come first
-// served. A thread idle for `idle_limit` ends; none exists before the first step. Thread-safe.
+// many steps hold a place at once, and a step that finds them all taken waits its turn, first come
+// first served. A step's place is its own until it ends, or, kept (`keep_place`), until what it
+// made has gone where it was going. A thread idle for `idle_limit` ends; none exists before the
+// first step. Thread-safe.
 class blocking_threads {
   public:
     static constexpr std::chrono::seconds idle_limit{10};
@@ -46,6 +48,10 @@ class blocking_threads {
     template <class Step>
     asio::awaitable<std::invoke_result_t<Step&>> run(Step step);
 
+    // Called by a step while it runs here: its place stays taken after it has ended, until the
+    // last copy of what this returns is let go (on any thread, also after these threads have ended).
+    std::shared_ptr<void> keep_place();
+
   private:
     struct job {
         virtual ~job() = default;
@@ -57,8 +63,17 @@ class blocking_threads {
     template <class Step>
     struct initiate_step;
 
+    // What a kept place reaches these threads through; `threads` is cleared when they end.
+    struct place_link {
+        explicit place_link(blocking_threads* owner) : threads(owner) {}
+        std::mutex mutex;
+        blocking_threads* threads;
+    };
+
     void hand_over(std::unique_ptr<job> work);
     void serve();
+    bool may_start() const { return !waiting_.empty() && taken_ < most_at_once_; }
+    void let_go_of_place();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -66,8 +81,10 @@ class blocking_threads {
     std::vector<std::thread> threads_;
     std::vector<std::thread> ended_;  // threads that left after idling, to be joined
     unsigned idle_ = 0;
+    unsigned taken_ = 0;  // places held: by steps running and by kept places
     unsigned most_at_once_ = std::numeric_limits<unsigned>::max();
     bool stopping_ = false;
+    std::shared_ptr<place_link> link_ = std::make_shared<place_link>(this);
 };
 
 template <class Step, class Handler>

@@ -28,7 +28,7 @@ TEST(Dispatcher, LeavesARefusedCallUntouched) {
     runtime workers(1);
     command_host host{workers, {}};
     bool answered = false;
-    command_call call{"nope", json::object(), "main", [&](command_result) { answered = true; }};
+    command_call call{"nope", json::object(), "main", [&](command_result, kept_until_answered) { answered = true; }};
     EXPECT_FALSE(invoke_handler(host, call));
     EXPECT_EQ(call.name, "nope");
     ASSERT_TRUE(call.respond);

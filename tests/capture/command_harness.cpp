@@ -35,7 +35,11 @@ command_result command_harness::call(const std::string& name, json args) {
     return dispatch(host_, name, std::move(args), std::chrono::seconds(60));
 }
 
-void command_harness::post(const std::string& name, json args, responder respond) {
+void command_harness::post(const std::string& name, json args, std::function<void(command_result)> respond) {
+    post_to_page(name, std::move(args), [respond = std::move(respond)](command_result outcome, kept_until_answered) { respond(std::move(outcome)); });
+}
+
+void command_harness::post_to_page(const std::string& name, json args, responder respond) {
     command_call posted{name, std::move(args), "main", std::move(respond)};
     invoke_handler(host_, posted);
 }

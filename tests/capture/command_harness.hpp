@@ -16,8 +16,11 @@ class command_harness {
     command_result call(const std::string& name, json args);
 
     // Hands the call to the dispatcher as the shell does and returns at once; `respond` gets its
-    // outcome on a worker. Calls still under way when the harness ends are dropped unanswered.
-    void post(const std::string& name, json args, responder respond);
+    // outcome on a worker, and what the reply keeps is let go once it has returned, as once the
+    // page has the reply. Calls still under way when the harness ends are dropped unanswered.
+    void post(const std::string& name, json args, std::function<void(command_result)> respond);
+    // The same, `respond` standing for the page: what the reply keeps is let go of when it lets go.
+    void post_to_page(const std::string& name, json args, responder respond);
 
   private:
     runtime workers_{4};

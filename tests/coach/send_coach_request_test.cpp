@@ -590,7 +590,8 @@ TEST(SendCoachRequest, RefusesAPayloadThatCannotBeWrittenAsJson) {
     const json args = {{"request", request_to(engine.base_url(), nullptr, {{"question", std::string("\xFF")}})}};
     const std::string window = "main";
     const services platform;
-    const auto reply = asio::co_spawn(workers.executor(), send_coach_request(call_context{args, window, platform, workers.blocking(), workers.heavy_blocking()}), asio::use_future).get();
+    kept_until_answered kept;
+    const auto reply = asio::co_spawn(workers.executor(), send_coach_request(call_context{args, window, platform, workers.blocking(), workers.heavy_blocking(), kept}), asio::use_future).get();
     EXPECT_TRUE(error_of(reply).starts_with("coach request failed: builder error; caused by: ")) << error_of(reply);
     EXPECT_EQ(engine.connections(), 0);
 }

@@ -247,6 +247,11 @@ export class WebDriver {
     return this.#command("GET", "/url");
   }
 
+  // How long `evaluate` waits for the page's script (WebDriver's default: 30 s).
+  setScriptTimeout(ms) {
+    return this.#command("POST", "/timeouts", { script: ms });
+  }
+
   // Runs `body` (the text of an async function's body, given `args`) in the page and returns
   // what it returns; a throw in the page becomes a thrown Error here.
   async evaluate(body, ...args) {

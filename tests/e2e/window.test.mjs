@@ -4,7 +4,8 @@
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { execFile } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -356,5 +357,53 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     assert.deepEqual(seen.keys.filter((key) => !modifiers.includes(key)), ["ctrl+a", "b"]);
     assert.deepEqual(seen.wheels, [false]);
     assert.equal(seen.same, true);
+  });
+
+  it("answers a small call beside a burst of previews of a detailed screen, before the burst's later replies", async () => {
+    // Fine detail over the whole screen, as a game's frame has: each preview's reply is some 5 MB,
+    // which the window's main thread takes some 90 ms to hand over (more when the captures behind
+    // it share its processor).
+    const folder = mkdtempSync(join(tmpdir(), "quellmark-noise-"));
+    try {
+      const picture = join(folder, "noise.png");
+      await promisify(execFile)("convert", ["-size", "1920x1080", "xc:", "+noise", "Random", picture]);
+      // `display` leaves the picture as the root's background and ends, with status 1.
+      await x11(shell.display, "display", "-window", "root", picture).catch(() => {});
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    // The burst takes some 5 s on two processors; a busy machine may take several times that.
+    await session.setScriptTimeout(120000);
+    const seen = await session.evaluate(`
+      const [previews, statusCalls] = args;
+      const key = window.__QUELLMARK_SHELL__.key;
+      const post = (cmd, callArgs) => window.webkit.messageHandlers.quellmark.postMessage(JSON.stringify({ key, cmd, args: callArgs }));
+      let answered = 0;
+      let largest = 0;
+      const statuses = [];
+      const burst = Array.from({ length: previews }, () =>
+        post("capture_monitor_preview", { monitorIndex: 0 }).then((reply) => {
+          answered += 1;
+          largest = Math.max(largest, reply.length);
+          // A small call, posted as each of the first replies comes in: how many of the burst's
+          // replies come before its own?
+          if (statuses.length < statusCalls) {
+            const before = answered;
+            statuses.push(post("get_desktop_status", {}).then((status) => ({ ok: JSON.parse(status).ok, previewsBetween: answered - before })));
+          }
+          return reply.startsWith('{"ok":true,');
+        }));
+      return { previews: await Promise.all(burst), largest, statuses: await Promise.all(statuses) };
+    `, 16, 4).finally(() => session.setScriptTimeout(30000));
+    assert.ok(seen.largest > 4_000_000, `a preview of the detailed screen is ${seen.largest} bytes`);
+    assert.deepEqual(seen.previews, Array(16).fill(true));
+    assert.deepEqual(seen.statuses.map(({ ok }) => ok), [true, true, true, true]);
+    // Held behind the burst, a status reply comes after all of the burst's later replies (15, 14,
+    // 13 and 12 of them). Otherwise, those that may come between are the replies already on their
+    // way to the page when it posts (at most the four the lane for captures made together), the
+    // one being handed over as the call comes, and one handed over as the call goes to the
+    // runtime: six at most, whatever the machine's speed.
+    const between = seen.statuses.map(({ previewsBetween }) => previewsBetween);
+    assert.ok(Math.max(...between) <= 6, `preview replies between a status call and its reply: ${between}`);
   });
 });

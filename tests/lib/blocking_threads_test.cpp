@@ -165,6 +165,63 @@ TEST(BlockingThreads, LightStepsNeverWaitBehindHeavyOnes) {
     EXPECT_EQ(begun.load(), 12);
 }
 
+asio::awaitable<void> run_noted(blocking_threads& lane, int number, std::mutex& mutex, std::vector<int>& started) {
+    co_await lane.run([number, &mutex, &started] {
+        std::lock_guard lock(mutex);
+        started.push_back(number);
+        return 0;
+    });
+}
+
+TEST(BlockingThreads, WaitingStepsStartFirstComeFirstServed) {
+    runtime tasks(1);
+    blocking_threads lane(1);
+    release held;
+    std::atomic<int> begun{0};
+    auto first = asio::co_spawn(tasks.executor(), run_held(lane, held, begun), asio::use_future);
+    std::mutex mutex;
+    std::vector<int> started;
+    std::vector<std::future<void>> waiting;
+    for (int number = 0; number < 8; ++number)
+        waiting.push_back(asio::co_spawn(tasks.executor(), run_noted(lane, number, mutex, started), asio::use_future));
+    // The one worker runs tasks in the order given: once this one has run, every step above is
+    // waiting, in the order it came.
+    asio::co_spawn(tasks.executor(), []() -> asio::awaitable<void> { co_return; }, asio::use_future).get();
+    held.given.set_value();
+    first.get();
+    for (auto& one : waiting) one.get();
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// A step that keeps its place, and hands what keeps it to its task.
+asio::awaitable<std::shared_ptr<void>> run_keeping_place(blocking_threads& lane) {
+    co_return co_await lane.run([&lane] { return lane.keep_place(); });
+}
+
+TEST(BlockingThreads, AKeptPlaceStaysTakenUntilLetGoOfOnAnyThread) {
+    runtime tasks(1);
+    blocking_threads lane(2);
+    auto kept = asio::co_spawn(tasks.executor(), run_keeping_place(lane), asio::use_future).get();
+    // The other place is free: a step runs at once.
+    EXPECT_EQ(asio::co_spawn(tasks.executor(), run_light(lane), asio::use_future).get(), 1);
+    auto also_kept = asio::co_spawn(tasks.executor(), run_keeping_place(lane), asio::use_future).get();
+    auto waiting = asio::co_spawn(tasks.executor(), run_light(lane), asio::use_future);
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    std::thread([place = std::move(kept)]() mutable { place.reset(); }).join();
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    also_kept.reset();
+}
+
+TEST(BlockingThreads, APlaceKeptBeyondTheThreadsIsLetGoOfHarmlessly) {
+    runtime tasks(1);
+    std::shared_ptr<void> kept;
+    {
+        blocking_threads lane(1);
+        kept = asio::co_spawn(tasks.executor(), run_keeping_place(lane), asio::use_future).get();
+    }
+    kept.reset();  // AddressSanitizer tells when this reaches the threads that ended
+}
+
 asio::awaitable<std::string> run_failing_step(blocking_threads& blocking) {
     const auto step = []() -> int { throw std::runtime_error("step failed"); };
     try {

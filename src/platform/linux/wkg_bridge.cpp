@@ -2,6 +2,7 @@
 // thread; calls that fail the key or origin checks are dropped without an answer.
 #include "platform/linux/wkg_bridge.hpp"
 
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -33,47 +34,88 @@ void return_envelope(const page_reply& target, const std::string& envelope) {
 struct delivery {
     std::unique_ptr<page_reply> target;
     std::string envelope;  // empty when the reply is only released
+    kept_until_answered kept;  // let go of once WebKit has the reply
 };
 
+// Up to this size a reply costs the main thread next to nothing; a whole-screen preview of a
+// detailed screen (some 5 MB) costs it about 90 ms, and several times that when the captures
+// behind it share its processor.
+constexpr std::size_t small_reply_bytes = 64 * 1024;
+
 // Replies on their way to the main thread, where the WebKit and JSC handles are used and
-// released. However many arrive while the main loop is busy, it is woken once and answers them
-// all in one go: with many calls in flight, a wake-up per reply would cost more than the replies.
+// released. Small ones are answered in one go however many arrive while the main loop is busy:
+// with many calls in flight, a wake-up per reply would cost more than the replies. Large ones
+// go one per turn of the main loop, at idle priority: between two of them, WebKit's own events
+// (the page's next calls among them) and every small reply get their turn, so that none waits
+// behind a row of large ones however fast the captures make them.
 class reply_mailbox {
   public:
-    // Any thread; runs at once when called on the main thread while it runs the loop.
+    // Any thread; a small reply is answered at once when posted on the main thread while it
+    // runs the loop.
     void post(delivery item) {
+        const bool small = item.envelope.size() <= small_reply_bytes;
         bool wake;
         {
             std::lock_guard lock(mutex_);
-            pending_.push_back(std::move(item));
-            wake = !scheduled_;
-            scheduled_ = true;
+            auto& line = small ? small_ : large_;
+            line.items.push_back(std::move(item));
+            wake = !line.scheduled;
+            line.scheduled = true;
         }
-        if (wake) g_main_context_invoke(nullptr, &reply_mailbox::deliver_all, this);
+        if (!wake) return;
+        if (small) {
+            g_main_context_invoke(nullptr, &reply_mailbox::deliver_small, this);
+        } else {
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &reply_mailbox::deliver_one_large, this, nullptr);
+        }
     }
 
   private:
-    static gboolean deliver_all(gpointer mailbox_pointer) {
+    struct line {
+        std::deque<delivery> items;
+        bool scheduled = false;
+    };
+
+    static void deliver(delivery item) {
+        if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
+        // Let go of here, as soon as it is handed over: the next capture may start in its place.
+    }
+
+    static gboolean deliver_small(gpointer mailbox_pointer) {
         auto& mailbox = *static_cast<reply_mailbox*>(mailbox_pointer);
-        std::vector<delivery> batch;
+        std::deque<delivery> batch;
         {
             std::lock_guard lock(mailbox.mutex_);
-            batch.swap(mailbox.pending_);
-            mailbox.scheduled_ = false;
+            batch.swap(mailbox.small_.items);
+            mailbox.small_.scheduled = false;
         }
-        for (const auto& item : batch)
-            if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
+        for (auto& item : batch) deliver(std::move(item));
         return G_SOURCE_REMOVE;
     }
 
+    static gboolean deliver_one_large(gpointer mailbox_pointer) {
+        auto& mailbox = *static_cast<reply_mailbox*>(mailbox_pointer);
+        delivery item;
+        bool more;
+        {
+            std::lock_guard lock(mailbox.mutex_);
+            item = std::move(mailbox.large_.items.front());
+            mailbox.large_.items.pop_front();
+            more = !mailbox.large_.items.empty();
+            mailbox.large_.scheduled = more;
+        }
+        deliver(std::move(item));
+        return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
     std::mutex mutex_;
-    std::vector<delivery> pending_;
-    bool scheduled_ = false;
+    line small_;
+    line large_;
 };
 
-void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelope) {
+void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelope, kept_until_answered kept = {}) {
     static reply_mailbox mailbox;  // lives until the process ends
-    mailbox.post(delivery{std::move(target), std::move(envelope)});
+    mailbox.post(delivery{std::move(target), std::move(envelope), std::move(kept)});
 }
 
 // What a call's responder holds: settles the promise the first time it is asked, from any thread.
@@ -86,7 +128,7 @@ class reply_slot {
         if (target_) send_to_main_thread(std::move(target_), {});
     }
 
-    void settle(const command_result& outcome) {
+    void settle(const command_result& outcome, kept_until_answered kept = {}) {
         // The envelope is made before the reply is taken: should making it throw after all, the
         // reply stays in the slot and is released with it on the main thread, never here.
         std::string envelope;
@@ -100,7 +142,7 @@ class reply_slot {
             std::lock_guard lock(mutex_);
             target = std::move(target_);
         }
-        if (target) send_to_main_thread(std::move(target), std::move(envelope));
+        if (target) send_to_main_thread(std::move(target), std::move(envelope), std::move(kept));
     }
 
   private:
@@ -172,7 +214,7 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     }
     auto slot = std::make_shared<reply_slot>(std::move(target));
     command_call call{std::move(posted->name), std::move(posted->args), bridge.window_label,
-                      [slot](command_result outcome) { slot->settle(outcome); }};
+                      [slot](command_result outcome, kept_until_answered kept) { slot->settle(outcome, std::move(kept)); }};
     static call_queue calls;  // lives until the process ends
     calls.post(bridge, std::move(call), std::move(slot));
     return TRUE;

@@ -17,11 +17,16 @@ endif()
 set(shipped_files_script "${CMAKE_CURRENT_LIST_FILE}")
 
 # Keeps `path` (relative to the source tree) at the same place under the build folder, checked at
-# every build of the ALL target.
+# every build of the ALL target and of each of the targets that follow (the executables that read
+# the file): a build of the program alone, as scripts/run.sh makes, must not leave a revoked token
+# behind for it to read.
 function(ship_beside_executable path)
   string(MAKE_C_IDENTIFIER "shipped_${path}" target)
   add_custom_target(${target} ALL
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${path} -DDESTINATION=${CMAKE_BINARY_DIR}/${path}
       -P ${shipped_files_script}
     VERBATIM)
+  foreach(reader IN LISTS ARGN)
+    add_dependencies(${reader} ${target})
+  endforeach()
 endfunction()

@@ -136,6 +136,9 @@ std::optional<address_refusal> unusable_address(const std::string& url) {
 // Why a redirect is not followed when the web view would send its request elsewhere.
 constexpr std::string_view resolved_elsewhere = "the web view and the client do not resolve the Location to the same address";
 
+// Why a redirect to an address with a user name or password is not followed.
+constexpr std::string_view redirect_with_credentials = "the web view does not follow a redirect to an address with a user name or password";
+
 // A request that could not be made, with the reason.
 unexpected<http_failure> builder_failure(std::string reason) {
     return {http_failure{{std::string(builder_error), {std::move(reason)}}, false, 0}};
@@ -320,6 +323,16 @@ struct http_session : std::enable_shared_from_this<http_session> {
         const auto web = web_url_reading(t->location, from);
         if (!web || *web != client_url_reading(target)) return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
         if (refusal) return refuse(from, refusal->code, refusal->reason);
+        // The web view's fetch fails on a redirect to another origin whose address holds a user
+        // name or password, and the page is never on the engine's origin. Only the Location's own
+        // count: the engine URL's go along within its origin (below), where the page, refusing such
+        // an engine URL, never goes. The address that answered is shown, never the Location.
+        const auto named = web_url_reading(t->location, without_user_part(from));
+        if (!named) return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
+        if (!named->user.empty() || !named->password.empty()) return refuse(from, CURLE_URL_MALFORMAT, redirect_with_credentials);
+        // An empty user part ("http://@host/x") holds none either: the web view drops it, where
+        // libcurl would send an empty Basic authorization.
+        target = without_user_part(target);
         if (origin_of(target) == origin_of(t->url)) target = with_credentials_of(t->url, target);
 
         CURL* next = curl_easy_duphandle(t->easy);
@@ -348,6 +361,19 @@ struct http_session : std::enable_shared_from_this<http_session> {
             transfers.erase(next);
             failed->done->complete(builder_failure("could not start the request"));
         }
+    }
+
+    // `target` without its user name and password, however empty.
+    static std::string without_user_part(const std::string& target) {
+        std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> to(curl_url(), &curl_url_cleanup);
+        if (!to || curl_url_set(to.get(), CURLUPART_URL, target.c_str(), 0) != CURLUE_OK) return target;
+        curl_url_set(to.get(), CURLUPART_USER, nullptr, 0);
+        curl_url_set(to.get(), CURLUPART_PASSWORD, nullptr, 0);
+        char* text = nullptr;
+        std::string result = target;
+        if (curl_url_get(to.get(), CURLUPART_URL, &text, 0) == CURLUE_OK) result = text;
+        curl_free(text);
+        return result;
     }
 
     // `target` with the user name and password of `first`, when it names none of its own.

@@ -418,6 +418,7 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
     };
     const std::string first = "/e/coach/request";
     const std::string elsewhere = "the web view and the client do not resolve the Location to the same address";
+    const std::string with_credentials = "the web view does not follow a redirect to an address with a user name or password";
     const location_case cases[] = {
         {{"http://" + hb + "/x"}, {first}, {"/x"}, ""},
         {{"HTTP://" + hb + "/x?y#f"}, {first}, {"/x?y"}, ""},
@@ -451,6 +452,18 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
         {{"x?\xE9"}, {first}, {}, elsewhere},
         // Both would send "/a%20b"; a blank is still refused, as in an engine address.
         {{"/a b"}, {first}, {}, elsewhere},
+        // The web view's fetch fails on a redirect away from the page's origin, which the engine
+        // never shares, to an address with a user name or password; an empty user part holds
+        // neither, and both requests go on without it.
+        {{"http://a:b@" + hb + "/u"}, {first}, {}, with_credentials},
+        {{"http://127.0.0.1:{A}@" + hb + "/x"}, {first}, {}, with_credentials},
+        {{"http://a@" + hb + "/x"}, {first}, {}, with_credentials},
+        {{"//a@" + hb + "/x"}, {first}, {}, with_credentials},
+        {{"http://:pw@" + hb + "/x"}, {first}, {}, with_credentials},
+        {{"http://x:y@127.0.0.1:{A}/x"}, {first}, {}, with_credentials},
+        {{"http://@" + hb + "/x"}, {first}, {"/x"}, ""},
+        {{"http://:@" + hb + "/x"}, {first}, {"/x"}, ""},
+        {{"http://@127.0.0.1:{A}/x"}, {first, "/x"}, {}, ""},
         {{""}, {first}, {}, "the Location header is empty"},
         {{"http://" + hb + "/x", "/y"}, {first}, {}, "more than one Location header"},
         {{"/x", "/x"}, {first}, {}, "more than one Location header"},
@@ -485,6 +498,7 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
             const auto last = c.to_b.empty() ? a.requests().back() : all_b.back();
             EXPECT_EQ(last.body, R"({"question":"q"})") << label;
             EXPECT_EQ(last.header("x-quellmark-demo-token"), "tok") << label;
+            EXPECT_FALSE(last.header("authorization")) << label << ": " << last.header("authorization").value_or("");
         } else {
             const std::string error = error_of(reply);
             EXPECT_TRUE(error.starts_with("coach request failed: error following redirect for url (" + from + "); caused by: ")) << label << ": " << error;

@@ -139,6 +139,9 @@ constexpr std::string_view resolved_elsewhere = "the web view and the client do 
 // Why a redirect to an address with a user name or password is not followed.
 constexpr std::string_view redirect_with_credentials = "the web view does not follow a redirect to an address with a user name or password";
 
+// Why a redirect to a port the web view blocks is not followed; the port follows it.
+constexpr std::string_view blocked_port = "the web view does not send a request to port ";
+
 // A request that could not be made, with the reason.
 unexpected<http_failure> builder_failure(std::string reason) {
     return {http_failure{{std::string(builder_error), {std::move(reason)}}, false, 0}};
@@ -330,6 +333,7 @@ struct http_session : std::enable_shared_from_this<http_session> {
         const auto named = web_url_reading(t->location, without_user_part(from));
         if (!named) return refuse(from, CURLE_URL_MALFORMAT, resolved_elsewhere);
         if (!named->user.empty() || !named->password.empty()) return refuse(from, CURLE_URL_MALFORMAT, redirect_with_credentials);
+        if (web_view_blocks_port(web->port)) return refuse(from, CURLE_URL_MALFORMAT, std::string(blocked_port) + std::to_string(web->port));
         // An empty user part ("http://@host/x") holds none either: the web view drops it, where
         // libcurl would send an empty Basic authorization.
         target = without_user_part(target);

@@ -43,6 +43,10 @@ std::optional<url_reading> web_url_reading(std::string_view address);
 // or a control character, or for the address that a reference with a scheme of its own names.
 std::optional<url_reading> web_url_reading(std::string_view reference, std::string_view base);
 
+// True for a port the web view sends no request to, whatever the scheme: the Fetch standard's
+// "bad ports" and port 0. Neither default port is among them.
+bool web_view_blocks_port(unsigned port);
+
 // libcurl's reading of the same text (its URL interface, as a transfer uses it), in the same
 // form. Nothing when libcurl refuses the address.
 std::optional<url_reading> client_url_reading(std::string_view address);

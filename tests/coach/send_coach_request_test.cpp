@@ -464,6 +464,13 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
         {{"http://@" + hb + "/x"}, {first}, {"/x"}, ""},
         {{"http://:@" + hb + "/x"}, {first}, {"/x"}, ""},
         {{"http://@127.0.0.1:{A}/x"}, {first, "/x"}, {}, ""},
+        // Ports the web view sends no request to; nothing needs to listen there.
+        {{"http://127.0.0.1:6000/x11"}, {first}, {}, "the web view does not send a request to port 6000"},
+        {{"http://127.0.0.1:22/x"}, {first}, {}, "the web view does not send a request to port 22"},
+        {{"//127.0.0.1:25/x"}, {first}, {}, "the web view does not send a request to port 25"},
+        {{"http://127.0.0.1:0/x"}, {first}, {}, "the web view does not send a request to port 0"},
+        {{"http://127.0.0.1:1/x"}, {first}, {}, "the web view does not send a request to port 1"},
+        {{"http://127.0.0.1:10080/x"}, {first}, {}, "the web view does not send a request to port 10080"},
         {{""}, {first}, {}, "the Location header is empty"},
         {{"http://" + hb + "/x", "/y"}, {first}, {}, "more than one Location header"},
         {{"/x", "/x"}, {first}, {}, "more than one Location header"},

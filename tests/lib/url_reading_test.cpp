@@ -138,6 +138,20 @@ TEST(WebUrlReading, ResolvesALocationAgainstTheAddressThatAnsweredAsTheUrlStanda
     EXPECT_EQ(shown(web_url_reading("/x", "ftp://h/")), "<none>");
 }
 
+// The redirect rows show blocked ports refused; these show the ports beside them, and the ones an
+// engine is usually on, left alone.
+TEST(WebViewBlocksPort, HoldsForTheBadPortsAndPortZeroAlone) {
+    struct port_case {
+        unsigned port;
+        bool blocked;
+    };
+    const port_case cases[] = {
+        {0, true}, {1, true}, {2, false}, {79, true}, {80, false}, {443, false}, {5999, false}, {6000, true}, {6001, false},
+        {6664, false}, {6665, true}, {6669, true}, {6670, false}, {8080, false}, {10079, false}, {10080, true}, {10081, false}, {65535, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(web_view_blocks_port(c.port), c.blocked) << c.port;
+}
+
 TEST(ReadAlike, HoldsOnlyWhereTheWebViewAndTheClientAgree) {
     const std::vector<std::string> alike = {
         "http://127.0.0.1:8080/coach/request", "HTTPS://Engine.Example/v1/coach/request", "http:/h/x", "http:///h/x",

@@ -450,6 +450,8 @@ TEST(SendCoachRequest, FollowsARedirectOnlyWhereTheWebViewResolvesItsLocation) {
         {{"//" + hb + "/x?q=\xE9"}, {first}, {}, elsewhere},
         {{"/caf\xC3\xA9"}, {first}, {}, elsewhere},
         {{"x?\xE9"}, {first}, {}, elsewhere},
+        {{"http://" + hb + "/x?q=\xC3\xA9"}, {first}, {}, elsewhere},  // only in the query
+        {{"http://" + hb + "/\x80"}, {first}, {}, elsewhere},            // the lowest such byte
         // Both would send "/a%20b"; a blank is still refused, as in an engine address.
         {{"/a b"}, {first}, {}, elsewhere},
         // The web view's fetch fails on a redirect away from the page's origin, which the engine

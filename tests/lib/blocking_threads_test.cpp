@@ -199,16 +199,22 @@ asio::awaitable<std::shared_ptr<void>> run_keeping_place(blocking_threads& lane)
 }
 
 TEST(BlockingThreads, AKeptPlaceStaysTakenUntilLetGoOfOnAnyThread) {
+    // Well below the idle limit: a step that finds a place free starts when it comes, and one
+    // waiting for a kept place when that is let go, both by waking an idle thread; an idle thread
+    // whose wait times out also starts a waiting step, but only once the idle limit has passed.
+    constexpr auto starts_within = blocking_threads::idle_limit / 4;
     runtime tasks(1);
     blocking_threads lane(2);
     auto kept = asio::co_spawn(tasks.executor(), run_keeping_place(lane), asio::use_future).get();
     // The other place is free: a step runs at once.
-    EXPECT_EQ(asio::co_spawn(tasks.executor(), run_light(lane), asio::use_future).get(), 1);
+    auto free_place = asio::co_spawn(tasks.executor(), run_light(lane), asio::use_future);
+    ASSERT_EQ(free_place.wait_for(starts_within), std::future_status::ready);
+    EXPECT_EQ(free_place.get(), 1);
     auto also_kept = asio::co_spawn(tasks.executor(), run_keeping_place(lane), asio::use_future).get();
     auto waiting = asio::co_spawn(tasks.executor(), run_light(lane), asio::use_future);
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     std::thread([place = std::move(kept)]() mutable { place.reset(); }).join();
-    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waiting.wait_for(starts_within), std::future_status::ready);
     also_kept.reset();
 }
 

@@ -16,6 +16,7 @@
 
 #include "capture/command_harness.hpp"
 #include "capture/xvfb_server.hpp"
+#include "lib/blocking_threads.hpp"
 #include "platform/linux/x11_screen.hpp"
 #include "x11_paint.hpp"
 
@@ -212,6 +213,11 @@ class page_taking_its_time {
 TEST(capture_burst_to_a_slow_page, replies_not_taken_in_yet_hold_the_next_captures_back) {
     constexpr std::size_t lane = 4;  // the runtime's lane for captures runs four at once
     constexpr int calls = 12;
+    // Once replies are taken in, the next captures start at once, as their places are let go. An
+    // idle thread of the lane whose wait times out would start them too, but only once the idle
+    // limit has passed since the replies came, some 9 s after they are taken in here: a wait well
+    // below that tells the two apart.
+    constexpr auto next_replies_within = blocking_threads::idle_limit / 2;
     const auto server = quellmark::testing::xvfb_server::start("1920x1080x24");
     ASSERT_NE(server, nullptr) << "Xvfb did not start";
     ASSERT_TRUE(quellmark::testing::paint_root(server->display_name(), shaded_rows(1920, 1080)));
@@ -226,10 +232,10 @@ TEST(capture_burst_to_a_slow_page, replies_not_taken_in_yet_hold_the_next_captur
     // A capture takes some 50 ms here: had a place come free, the next replies would be in.
     EXPECT_FALSE(page.wait_for(lane + 1, std::chrono::seconds(1))) << page.replies() << " replies, none taken in";
     page.take_in();
-    ASSERT_TRUE(page.wait_for(2 * lane, std::chrono::seconds(60)));
+    ASSERT_TRUE(page.wait_for(2 * lane, next_replies_within)) << page.replies() << " replies, " << lane << " taken in";
     EXPECT_FALSE(page.wait_for(2 * lane + 1, std::chrono::seconds(1))) << page.replies() << " replies, " << lane << " taken in";
     page.take_in();
-    ASSERT_TRUE(page.wait_for(calls, std::chrono::seconds(60)));
+    ASSERT_TRUE(page.wait_for(calls, next_replies_within)) << page.replies() << " replies, " << 2 * lane << " taken in";
     const auto failures = page.failures();
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << calls << " calls failed, the first: " << failures.front();
 }

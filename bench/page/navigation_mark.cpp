@@ -8,8 +8,8 @@
 //   - FILE.module: when the shell's script-interface module ("/assets/core-…") is first requested,
 //     that is when the page, having found the shell, starts to load it;
 //   - FILE.status: when the first command reply is handed back to the page
-//     (webkit_script_message_reply_return_value): the desktop status, the first command a page
-//     calls in the window.
+//     (webkit_script_message_reply_return_error_message, which carries every reply's text): the
+//     desktop status, the first command a page calls in the window.
 // The program's own behaviour is unchanged.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -58,9 +58,9 @@ extern "C" const char* webkit_uri_scheme_request_get_uri(void* request) {
     return address;
 }
 
-extern "C" void webkit_script_message_reply_return_value(void* reply, void* value) {
-    using return_value = void (*)(void*, void*);
-    static const auto real = reinterpret_cast<return_value>(dlsym(RTLD_NEXT, "webkit_script_message_reply_return_value"));
+extern "C" void webkit_script_message_reply_return_error_message(void* reply, const char* text) {
+    using return_text = void (*)(void*, const char*);
+    static const auto real = reinterpret_cast<return_text>(dlsym(RTLD_NEXT, "webkit_script_message_reply_return_error_message"));
     if (!replied.exchange(true)) mark_now(".status");
-    real(reply, value);
+    real(reply, text);
 }

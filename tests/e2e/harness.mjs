@@ -2,7 +2,7 @@
 // WebDriver client for WebKitWebDriver.
 import { spawn, execFile } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -105,6 +105,7 @@ export async function startXvfb() {
   return {
     display,
     env: { DISPLAY: display },
+    pid: server.pid,
     stop: () => stopChild(server),
   };
 }
@@ -272,7 +273,7 @@ export class WebDriver {
 }
 
 // The program driven through WebDriver on an Xvfb of its own, with fresh page storage, home
-// folder and temporary folder: `display`, `session`, `homeFolder`, `temporaryFolder`, and `close`
+// folder and temporary folder: `display`, `xvfbPid`, `session`, `homeFolder`, `temporaryFolder`, and `close`
 // that ends all three. Whatever was started
 // is ended again when a step fails.
 export async function launchOnOwnDisplay(program = PROGRAM) {
@@ -290,7 +291,7 @@ export async function launchOnOwnDisplay(program = PROGRAM) {
     await close();
     throw failure;
   }
-  return { display: xvfb.display, session, homeFolder: home.homeFolder, temporaryFolder: home.temporaryFolder, close };
+  return { display: xvfb.display, xvfbPid: xvfb.pid, session, homeFolder: home.homeFolder, temporaryFolder: home.temporaryFolder, close };
 }
 
 // Page-side prelude for `evaluate`: imports the shell's script-interface module by the name the
@@ -301,3 +302,27 @@ export const IMPORT_CORE = `
   if (!chunk) throw new Error("the page's bundle names no shell script interface");
   const { invoke } = await import(new URL(chunk[0], bundle).href);
 `;
+
+// Page-side prelude for `evaluate`: \`post(message)\` posts straight to the shell's message handler
+// and resolves with the reply's envelope as text (the shell hands it over as the message of an
+// Error), or with undefined for a call the shell dropped unanswered.
+export const SHELL_POST = `
+  const post = (message) => window.webkit.messageHandlers.quellmark.postMessage(message).then(
+    (nothing) => nothing,
+    (error) => { if (!(error instanceof Error)) throw error; return error.message; });
+`;
+
+// The process id of the program a launched session drives: the driver's own child.
+export async function programPid(session) {
+  const { stdout } = await run("pgrep", ["-P", String(session.driver.pid)]);
+  return Number(stdout.trim().split("\n")[0]);
+}
+
+// Whether a process is there and not a zombie.
+export function isRunning(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1]?.[0] !== "Z";
+  } catch {
+    return false;
+  }
+}

@@ -12,6 +12,7 @@ import {
   exitOf,
   exitWithin,
   freePort,
+  SHELL_POST,
   startProgram,
   startXvfb,
   stopChild,
@@ -105,10 +106,10 @@ describe("the program's process", () => {
     leftovers.push(() => stopChild(program), () => driver.quit());
 
     const request = { engineUrl: `http://127.0.0.1:${engine.address().port}`, demoToken: null, payload: { question: "wait" } };
-    await driver.evaluate(`
+    await driver.evaluate(`${SHELL_POST}
       const key = window.__QUELLMARK_SHELL__.key;
       const call = JSON.stringify({ key, cmd: "send_coach_request", args: { request: args[0] } });
-      window.__pending = window.webkit.messageHandlers.quellmark.postMessage(call).then((reply) => { window.__early = reply; });
+      window.__pending = post(call).then((reply) => { window.__early = reply; });
     `, request);
     await waitFor("the command's request to reach the engine", () => connections.length > 0);
     assert.equal(await driver.evaluate("return window.__early ?? null"), null);
@@ -142,9 +143,9 @@ describe("the program's process", () => {
       await windowId(xvfb.display);
       const driver = await WebDriver.attach(xvfb.display, inspectorPort);
       try {
-        const reply = await driver.evaluate(`
+        const reply = await driver.evaluate(`${SHELL_POST}
           const key = window.__QUELLMARK_SHELL__.key;
-          return window.webkit.messageHandlers.quellmark.postMessage(JSON.stringify({ key, cmd: "open_league_api", args: {} }));
+          return post(JSON.stringify({ key, cmd: "open_league_api", args: {} }));
         `);
         assert.equal(reply, `{"ok":true,"value":null}`);
         const record = await waitFor("the opener's record", () => readdirSync(records).find((name) => !name.endsWith(".part")));

@@ -14,16 +14,33 @@ import {
   IMPORT_CORE,
   INVOKE,
   PAGE_ORIGIN,
+  SHELL_POST,
+  isRunning,
+  programPid,
   WINDOW_TITLE,
   filesUnder,
   launchOnOwnDisplay,
   screenshot,
   sleep,
+  waitFor,
   windowId,
   x11,
 } from "./harness.mjs";
 
 const DIST = process.env.QUELLMARK_DIST ?? resolve(fileURLToPath(new URL("../../dist", import.meta.url)));
+
+// Fine detail over the whole screen, as a game's frame has: random noise as the root's background.
+async function showNoise(display) {
+  const folder = mkdtempSync(join(tmpdir(), "quellmark-noise-"));
+  try {
+    const picture = join(folder, "noise.png");
+    await promisify(execFile)("convert", ["-size", "1920x1080", "xc:", "+noise", "Random", picture]);
+    // `display` leaves the picture as the root's background and ends, with status 1.
+    await x11(display, "display", "-window", "root", picture).catch(() => {});
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 describe("the window shell, driven through WebKitWebDriver", () => {
   let shell, session, window;
@@ -103,7 +120,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
 
   it("reads a posted text to its end: a NUL byte in a keyed call is refused with the reason, and runs no command", async () => {
     // JSON never holds a raw NUL; a reader that stopped at one would run the call before it.
-    const replies = await session.evaluate(`
+    const replies = await session.evaluate(`${SHELL_POST}
       const key = JSON.stringify(window.__QUELLMARK_SHELL__.key);
       const call = '{"key":' + key + ',"cmd":"get_desktop_status","args":{}}';
       const texts = {
@@ -115,7 +132,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
       };
       const replies = {};
       for (const [name, text] of Object.entries(texts)) {
-        const reply = await window.webkit.messageHandlers.quellmark.postMessage(text);
+        const reply = await post(text);
         replies[name] = { nulAt: text.indexOf("\\u0000"), reply: reply === undefined ? "dropped" : JSON.parse(reply) };
       }
       return replies;
@@ -134,7 +151,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
   it("reads a posted text to its end: an unpaired surrogate in a keyed call is refused with the reason, and runs no command", async () => {
     // A text's UTF-8 form ends at a lone half of a surrogate pair; a reader that took the part
     // before it for the whole text would run the call and never see what follows, NUL included.
-    const replies = await session.evaluate(`
+    const replies = await session.evaluate(`${SHELL_POST}
       const key = window.__QUELLMARK_SHELL__.key;
       const call = JSON.stringify({ key, cmd: "get_desktop_status", args: {} });
       const blanks = " ".repeat(3072);
@@ -158,7 +175,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
       const replies = {};
       for (const [name, text] of Object.entries(texts)) {
         const at = text.search(/[\\ud800-\\udbff](?![\\udc00-\\udfff])|(?<![\\ud800-\\udbff])[\\udc00-\\udfff]/);
-        const reply = await window.webkit.messageHandlers.quellmark.postMessage(text);
+        const reply = await post(text);
         replies[name] = {
           surrogateAt: at < 0 ? null : new TextEncoder().encode(text.slice(0, at)).length,
           reply: reply === undefined ? "dropped" : JSON.parse(reply),
@@ -192,9 +209,9 @@ describe("the window shell, driven through WebKitWebDriver", () => {
   });
 
   it("hands the reply over as the command wrote it", async () => {
-    const envelope = await session.evaluate(`
+    const envelope = await session.evaluate(`${SHELL_POST}
       const key = window.__QUELLMARK_SHELL__.key;
-      return window.webkit.messageHandlers.quellmark.postMessage(JSON.stringify({ key, cmd: "get_desktop_status", args: {} }));
+      return post(JSON.stringify({ key, cmd: "get_desktop_status", args: {} }));
     `);
     const { stdout } = await promisify(execFile)(INVOKE, ["get_desktop_status"]);
     // Byte for byte: the record's keys stay in their field order.
@@ -214,7 +231,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
   });
 
   it("gives the run's key to the page's own top document only, and drops calls without it", async () => {
-    const seen = await session.evaluate(`
+    const seen = await session.evaluate(`${SHELL_POST}
       const frameGlobal = async (src) => {
         const frame = document.createElement("iframe");
         frame.src = src;
@@ -223,17 +240,16 @@ describe("the window shell, driven through WebKitWebDriver", () => {
         frame.remove();
         return present;
       };
-      const handler = window.webkit.messageHandlers.quellmark;
-      const post = (key) => handler.postMessage(JSON.stringify({ key, cmd: "get_desktop_status", args: {} }));
+      const postKeyed = (key) => post(JSON.stringify({ key, cmd: "get_desktop_status", args: {} }));
       return {
         top: typeof window.__QUELLMARK_SHELL__?.key,
         frozen: Object.isFrozen(window.__QUELLMARK_SHELL__),
         blankFrame: await frameGlobal("about:blank"),
         originFrame: await frameGlobal("/frame-probe"),
-        wrongKey: typeof (await post("not-the-key")),
-        noKey: typeof (await handler.postMessage(JSON.stringify({ cmd: "get_desktop_status", args: {} }))),
-        notText: typeof (await handler.postMessage({ key: window.__QUELLMARK_SHELL__.key, cmd: "get_desktop_status" })),
-        rightKey: typeof (await post(window.__QUELLMARK_SHELL__.key)),
+        wrongKey: typeof (await postKeyed("not-the-key")),
+        noKey: typeof (await post(JSON.stringify({ cmd: "get_desktop_status", args: {} }))),
+        notText: typeof (await post({ key: window.__QUELLMARK_SHELL__.key, cmd: "get_desktop_status" })),
+        rightKey: typeof (await postKeyed(window.__QUELLMARK_SHELL__.key)),
       };
     `);
     assert.deepEqual(seen, {
@@ -360,36 +376,27 @@ describe("the window shell, driven through WebKitWebDriver", () => {
   });
 
   it("answers a small call beside a burst of previews of a detailed screen, before the burst's later replies", async () => {
-    // Fine detail over the whole screen, as a game's frame has: each preview's reply is some 5 MB,
-    // which the window's main thread takes some 90 ms to hand over (more when the captures behind
-    // it share its processor).
-    const folder = mkdtempSync(join(tmpdir(), "quellmark-noise-"));
-    try {
-      const picture = join(folder, "noise.png");
-      await promisify(execFile)("convert", ["-size", "1920x1080", "xc:", "+noise", "Random", picture]);
-      // `display` leaves the picture as the root's background and ends, with status 1.
-      await x11(shell.display, "display", "-window", "root", picture).catch(() => {});
-    } finally {
-      rmSync(folder, { recursive: true, force: true });
-    }
+    // Each preview's reply is some 5 MB, which the window's main thread takes a while to hand
+    // over (longer when the captures behind it share its processor).
+    await showNoise(shell.display);
     // The burst takes some 5 s on two processors; a busy machine may take several times that.
     await session.setScriptTimeout(120000);
-    const seen = await session.evaluate(`
+    const seen = await session.evaluate(`${SHELL_POST}
       const [previews, statusCalls] = args;
       const key = window.__QUELLMARK_SHELL__.key;
-      const post = (cmd, callArgs) => window.webkit.messageHandlers.quellmark.postMessage(JSON.stringify({ key, cmd, args: callArgs }));
+      const call = (cmd, callArgs) => post(JSON.stringify({ key, cmd, args: callArgs }));
       let answered = 0;
       let largest = 0;
       const statuses = [];
       const burst = Array.from({ length: previews }, () =>
-        post("capture_monitor_preview", { monitorIndex: 0 }).then((reply) => {
+        call("capture_monitor_preview", { monitorIndex: 0 }).then((reply) => {
           answered += 1;
           largest = Math.max(largest, reply.length);
           // A small call, posted as each of the first replies comes in: how many of the burst's
           // replies come before its own?
           if (statuses.length < statusCalls) {
             const before = answered;
-            statuses.push(post("get_desktop_status", {}).then((status) => ({ ok: JSON.parse(status).ok, previewsBetween: answered - before })));
+            statuses.push(call("get_desktop_status", {}).then((status) => ({ ok: JSON.parse(status).ok, previewsBetween: answered - before })));
           }
           return reply.startsWith('{"ok":true,');
         }));
@@ -406,4 +413,55 @@ describe("the window shell, driven through WebKitWebDriver", () => {
     const between = seen.statuses.map(({ previewsBetween }) => previewsBetween);
     assert.ok(Math.max(...between) <= 6, `preview replies between a status call and its reply: ${between}`);
   });
+
+  // A loaded, swapping or paused machine stops a process like this, or the X server the captures
+  // wait for. Either stop outlasts the 10 s after which WebKit lets go of the script context it
+  // read the calls' messages in, and makes a new one for the next message.
+  const stops = [
+    ["its own process", () => programPid(session)],
+    ["the X server its captures wait for", () => shell.xvfbPid],
+  ];
+  for (const [what, pidOf] of stops) {
+    it(`runs on after ${what} stopped for a while with previews in flight, and answers every call once`, async () => {
+      await showNoise(shell.display);
+      const previews = 60;
+      await session.evaluate(`${SHELL_POST}
+        const [previews] = args;
+        const key = window.__QUELLMARK_SHELL__.key;
+        const call = (cmd, callArgs) => post(JSON.stringify({ key, cmd, args: callArgs }));
+        const answers = Array(previews).fill(0);
+        const replies = Array(previews).fill(null);
+        window.__stalled = { answers, replies };
+        for (let i = 0; i < previews; ++i)
+          call("capture_monitor_preview", { monitorIndex: 0 }).then((reply) => {
+            answers[i] += 1;
+            replies[i] = String(reply).startsWith('{"ok":true,"value":{"kind":"monitor-preview"') ? "preview" : String(reply).slice(0, 200);
+          }, (error) => { answers[i] += 1; replies[i] = "rejected: " + String(error).slice(0, 200); });
+      `, previews);
+      const program = await programPid(session);
+      const stopped = await pidOf();
+      await sleep(1500);
+      process.kill(stopped, "SIGSTOP");
+      try {
+        await sleep(15000);
+      } finally {
+        process.kill(stopped, "SIGCONT");
+      }
+      await waitFor("every preview to be answered", async () => {
+        const answers = await session.evaluate("return window.__stalled.answers").catch((failure) => {
+          assert.ok(isRunning(program), "the program ended after the stop");
+          throw failure;
+        });
+        return answers.every((count) => count > 0);
+      }, 120000);
+      await sleep(1000);  // an answer given twice would have come by now
+      const { answers, replies } = await session.evaluate("const { answers, replies } = window.__stalled; return { answers, replies };");
+      assert.deepEqual(answers, Array(previews).fill(1));
+      assert.deepEqual(replies, Array(previews).fill("preview"));
+      // And it goes on answering.
+      const status = await session.evaluate(`${IMPORT_CORE} return invoke("get_desktop_status")`);
+      assert.equal(status.platform, "linux");
+      assert.ok(isRunning(program));
+    });
+  }
 });

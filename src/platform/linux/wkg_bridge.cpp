@@ -18,17 +18,18 @@
 namespace quellmark::wkg {
 namespace {
 
-// The page's pending promise and the script context of the message it belongs to; a context
-// made by the shell itself before the first load would stop every page load.
-struct page_reply {
-    handle<WebKitScriptMessageReply, &webkit_script_message_reply_unref> reply;
-    handle<JSCContext> context;
-};
+// The page's pending promise.
+using page_reply = handle<WebKitScriptMessageReply, &webkit_script_message_reply_unref>;
 
-// Main thread.
+// Main thread. The envelope goes over as the text of an error message, which the page-side
+// interface reads back. A reply given as a value must be a JavaScriptCore value in the script
+// context WebKit reads messages into, and WebKit lets go of that context after 10 s without a
+// message and makes a new one at the next: a value made in the context of its call, once the call
+// had waited longer than that (a stalled or paused process), was serialised in a context WebKit
+// had left, beside the one it had made since, and the process died in JavaScriptCore's string
+// table or allocator. A text needs no script value on this side at all.
 void return_envelope(const page_reply& target, const std::string& envelope) {
-    handle<JSCValue> value{jsc_value_new_string(target.context.get(), envelope.c_str())};
-    webkit_script_message_reply_return_value(target.reply.get(), value.get());
+    webkit_script_message_reply_return_error_message(target.get(), envelope.c_str());
 }
 
 struct delivery {
@@ -37,80 +38,44 @@ struct delivery {
     kept_until_answered kept;  // let go of once WebKit has the reply
 };
 
-// Up to this size a reply costs the main thread next to nothing; a whole-screen preview of a
-// detailed screen (some 5 MB) costs it about 90 ms, and several times that when the captures
-// behind it share its processor.
-constexpr std::size_t small_reply_bytes = 64 * 1024;
-
-// Replies on their way to the main thread, where the WebKit and JSC handles are used and
-// released. Small ones are answered in one go however many arrive while the main loop is busy:
-// with many calls in flight, a wake-up per reply would cost more than the replies. Large ones
-// go one per turn of the main loop, at idle priority: between two of them, WebKit's own events
-// (the page's next calls among them) and every small reply get their turn, so that none waits
-// behind a row of large ones however fast the captures make them.
+// Replies on their way to the main thread, where the WebKit handles are used and released. They
+// are answered in one go however many arrive while the main loop is busy: with many calls in
+// flight, a wake-up per reply would cost more than the replies.
 class reply_mailbox {
   public:
-    // Any thread; a small reply is answered at once when posted on the main thread while it
-    // runs the loop.
+    // Any thread; answered at once when posted on the main thread while it runs the loop.
     void post(delivery item) {
-        const bool small = item.envelope.size() <= small_reply_bytes;
         bool wake;
         {
             std::lock_guard lock(mutex_);
-            auto& line = small ? small_ : large_;
-            line.items.push_back(std::move(item));
-            wake = !line.scheduled;
-            line.scheduled = true;
+            items_.push_back(std::move(item));
+            wake = !scheduled_;
+            scheduled_ = true;
         }
-        if (!wake) return;
-        if (small) {
-            g_main_context_invoke(nullptr, &reply_mailbox::deliver_small, this);
-        } else {
-            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &reply_mailbox::deliver_one_large, this, nullptr);
-        }
+        if (wake) g_main_context_invoke(nullptr, &reply_mailbox::deliver_all, this);
     }
 
   private:
-    struct line {
-        std::deque<delivery> items;
-        bool scheduled = false;
-    };
-
-    static void deliver(delivery item) {
-        if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
-        // Let go of here, as soon as it is handed over: the next capture may start in its place.
-    }
-
-    static gboolean deliver_small(gpointer mailbox_pointer) {
+    static gboolean deliver_all(gpointer mailbox_pointer) {
         auto& mailbox = *static_cast<reply_mailbox*>(mailbox_pointer);
         std::deque<delivery> batch;
         {
             std::lock_guard lock(mailbox.mutex_);
-            batch.swap(mailbox.small_.items);
-            mailbox.small_.scheduled = false;
+            batch.swap(mailbox.items_);
+            mailbox.scheduled_ = false;
         }
-        for (auto& item : batch) deliver(std::move(item));
+        for (auto& item : batch) {
+            if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
+            // What kept the call's place is let go of here, as soon as the reply is handed over:
+            // the next capture may start in its place.
+            item = {};
+        }
         return G_SOURCE_REMOVE;
     }
 
-    static gboolean deliver_one_large(gpointer mailbox_pointer) {
-        auto& mailbox = *static_cast<reply_mailbox*>(mailbox_pointer);
-        delivery item;
-        bool more;
-        {
-            std::lock_guard lock(mailbox.mutex_);
-            item = std::move(mailbox.large_.items.front());
-            mailbox.large_.items.pop_front();
-            more = !mailbox.large_.items.empty();
-            mailbox.large_.scheduled = more;
-        }
-        deliver(std::move(item));
-        return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-    }
-
     std::mutex mutex_;
-    line small_;
-    line large_;
+    std::deque<delivery> items_;
+    bool scheduled_ = false;
 };
 
 void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelope, kept_until_answered kept = {}) {
@@ -204,10 +169,7 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     auto posted = read_posted_call(read, bridge.key, whole ? posted_text::whole : posted_text::up_to_unpaired_surrogate);
     if (!posted) return TRUE;
 
-    auto target = std::make_unique<page_reply>(page_reply{
-        decltype(page_reply::reply){webkit_script_message_reply_ref(reply)},
-        handle<JSCContext>{JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
-    });
+    auto target = std::make_unique<page_reply>(webkit_script_message_reply_ref(reply));
     if (const auto refusal = shell_refusal(*posted)) {
         return_envelope(*target, reply_envelope(fail(*refusal)));
         return TRUE;

@@ -36,9 +36,31 @@ export function invoke(cmd: string, args: Record<string, unknown> = {}): Promise
   } catch (error) {
     return Promise.reject(error);
   }
-  return sent.then((text) => {
-    const reply = JSON.parse(String(text)) as ShellReply;
-    if (reply.ok) return reply.value;
-    throw reply.error ?? "";
-  });
+  // The shell hands every reply over as the message of an Error: a text needs no script value on
+  // its side. Any other rejection is WebKit's own and goes on as it is; a call that WebKit settles
+  // without a reply (`undefined`) is read as a reply and so rejects.
+  return sent.then(
+    (text) => settle(JSON.parse(String(text)) as ShellReply),
+    (reason: unknown) => {
+      const reply = reason instanceof Error ? replyIn(reason.message) : undefined;
+      if (!reply) throw reason;
+      return settle(reply);
+    },
+  );
+}
+
+function settle(reply: ShellReply): unknown {
+  if (reply.ok) return reply.value;
+  throw reply.error ?? "";
+}
+
+// The shell's reply envelope carried by `text`, if it is one.
+function replyIn(text: string): ShellReply | undefined {
+  if (!text.startsWith("{")) return undefined;
+  try {
+    const reply = JSON.parse(text) as ShellReply | null;
+    return typeof reply === "object" && reply !== null && typeof reply.ok === "boolean" ? reply : undefined;
+  } catch {
+    return undefined;
+  }
 }

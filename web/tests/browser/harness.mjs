@@ -170,7 +170,8 @@ export function standInShell({ replies, speechRecognition }) {
       const reply = Array.isArray(listed) ? (listed.length > 1 ? listed.shift() : listed[0]) : listed;
       if (reply?.throws) throw new Error(reply.throws);
       if (reply?.hangs) return new Promise(() => {});
-      return Promise.resolve(JSON.stringify(reply ?? { ok: false, error: `unknown command ${message.cmd}` }));
+      // The reply envelope as the message of an Error, as the window's shell hands it over.
+      return Promise.reject(new Error(JSON.stringify(reply ?? { ok: false, error: `unknown command ${message.cmd}` })));
     },
   };
   Object.defineProperty(window, "webkit", { value: { messageHandlers: { quellmark: handler } } });

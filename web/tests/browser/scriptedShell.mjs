@@ -23,11 +23,12 @@ export function scriptedShell({ replies }) {
       const message = JSON.parse(text);
       window.__shell.posted.push({ ...message, at: Date.now() });
       const reply = next(message.cmd) ?? { ok: false, error: `unknown command ${message.cmd}` };
-      const answer = JSON.stringify({ ok: reply.ok, value: reply.value, error: reply.error });
+      // The reply envelope as the message of an Error, as the window's shell hands it over.
+      const answer = new Error(JSON.stringify({ ok: reply.ok, value: reply.value, error: reply.error }));
       // Answered in a later task, as the window's shell does; through a message channel rather than
       // a timer, so that a test that holds the page's clock still gets its answers.
-      if (reply.delayMs) return new Promise((done) => setTimeout(() => done(answer), reply.delayMs));
-      return new Promise((done) => {
+      if (reply.delayMs) return new Promise((_, done) => setTimeout(() => done(answer), reply.delayMs));
+      return new Promise((_, done) => {
         const channel = new MessageChannel();
         channel.port1.onmessage = () => done(answer);
         channel.port2.postMessage(null);

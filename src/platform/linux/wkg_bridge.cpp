@@ -33,7 +33,7 @@ void return_envelope(const page_reply& target, const std::string& envelope) {
 }
 
 struct delivery {
-    std::unique_ptr<page_reply> target;
+    page_reply target;
     std::string envelope;  // empty when the reply is only released
     kept_until_answered kept;  // let go of once WebKit has the reply
 };
@@ -65,7 +65,7 @@ class reply_mailbox {
             mailbox.scheduled_ = false;
         }
         for (auto& item : batch) {
-            if (!item.envelope.empty()) return_envelope(*item.target, item.envelope);
+            if (!item.envelope.empty()) return_envelope(item.target, item.envelope);
             // What kept the call's place is let go of here, as soon as the reply is handed over:
             // the next capture may start in its place.
             item = {};
@@ -78,7 +78,7 @@ class reply_mailbox {
     bool scheduled_ = false;
 };
 
-void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelope, kept_until_answered kept = {}) {
+void send_to_main_thread(page_reply target, std::string envelope, kept_until_answered kept = {}) {
     static reply_mailbox mailbox;  // lives until the process ends
     mailbox.post(delivery{std::move(target), std::move(envelope), std::move(kept)});
 }
@@ -86,7 +86,7 @@ void send_to_main_thread(std::unique_ptr<page_reply> target, std::string envelop
 // What a call's responder holds: settles the promise the first time it is asked, from any thread.
 class reply_slot {
   public:
-    explicit reply_slot(std::unique_ptr<page_reply> target) : target_(std::move(target)) {}
+    explicit reply_slot(page_reply target) : target_(std::move(target)) {}
     reply_slot(const reply_slot&) = delete;
     reply_slot& operator=(const reply_slot&) = delete;
     ~reply_slot() {
@@ -102,7 +102,7 @@ class reply_slot {
         } catch (const std::exception& error) {
             envelope = reply_envelope(fail(error.what()));
         }
-        std::unique_ptr<page_reply> target;
+        page_reply target;
         {
             std::lock_guard lock(mutex_);
             target = std::move(target_);
@@ -112,7 +112,7 @@ class reply_slot {
 
   private:
     std::mutex mutex_;
-    std::unique_ptr<page_reply> target_;
+    page_reply target_;
 };
 
 // Accepted calls on their way to the handler. The page posts in bursts, and the main loop takes a
@@ -169,9 +169,9 @@ gboolean on_posted_call(WebKitUserContentManager*, JSCValue* message, WebKitScri
     auto posted = read_posted_call(read, bridge.key, whole ? posted_text::whole : posted_text::up_to_unpaired_surrogate);
     if (!posted) return TRUE;
 
-    auto target = std::make_unique<page_reply>(webkit_script_message_reply_ref(reply));
+    page_reply target{webkit_script_message_reply_ref(reply)};
     if (const auto refusal = shell_refusal(*posted)) {
-        return_envelope(*target, reply_envelope(fail(*refusal)));
+        return_envelope(target, reply_envelope(fail(*refusal)));
         return TRUE;
     }
     auto slot = std::make_shared<reply_slot>(std::move(target));

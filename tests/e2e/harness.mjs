@@ -273,9 +273,8 @@ export class WebDriver {
 }
 
 // The program driven through WebDriver on an Xvfb of its own, with fresh page storage, home
-// folder and temporary folder: `display`, `xvfbPid`, `session`, `homeFolder`, `temporaryFolder`, and `close`
-// that ends all three. Whatever was started
-// is ended again when a step fails.
+// folder and temporary folder: `display`, `xvfbPid`, `session`, `homeFolder`, `temporaryFolder`,
+// and `close` that ends all three. Whatever was started is ended again when a step fails.
 export async function launchOnOwnDisplay(program = PROGRAM) {
   const xvfb = await startXvfb();
   const home = storageHome();
@@ -318,11 +317,11 @@ export async function programPid(session) {
   return Number(stdout.trim().split("\n")[0]);
 }
 
-// Whether a process is there and not a zombie.
-export function isRunning(pid) {
+// Gone, or ended and waiting for a parent to collect it.
+export function hasEnded(pid) {
   try {
-    return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1]?.[0] !== "Z";
+    return readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /, "").startsWith("Z");
   } catch {
-    return false;
+    return true;
   }
 }

@@ -12,6 +12,7 @@ import {
   exitOf,
   exitWithin,
   freePort,
+  hasEnded,
   SHELL_POST,
   startProgram,
   startXvfb,
@@ -30,15 +31,6 @@ function childrenOf(pid) {
     return readFileSync(join(tasks, String(pid), "children"), "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
   } catch {
     return [];
-  }
-}
-
-// Gone, or ended and waiting for a parent to collect it.
-function hasEnded(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /, "").startsWith("Z");
-  } catch {
-    return true;
   }
 }
 

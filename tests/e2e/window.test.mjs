@@ -15,7 +15,7 @@ import {
   INVOKE,
   PAGE_ORIGIN,
   SHELL_POST,
-  isRunning,
+  hasEnded,
   programPid,
   WINDOW_TITLE,
   filesUnder,
@@ -449,7 +449,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
       }
       await waitFor("every preview to be answered", async () => {
         const answers = await session.evaluate("return window.__stalled.answers").catch((failure) => {
-          assert.ok(isRunning(program), "the program ended after the stop");
+          assert.ok(!hasEnded(program), "the program ended after the stop");
           throw failure;
         });
         return answers.every((count) => count > 0);
@@ -461,7 +461,7 @@ describe("the window shell, driven through WebKitWebDriver", () => {
       // And it goes on answering.
       const status = await session.evaluate(`${IMPORT_CORE} return invoke("get_desktop_status")`);
       assert.equal(status.platform, "linux");
-      assert.ok(isRunning(program));
+      assert.ok(!hasEnded(program));
     });
   }
 });
